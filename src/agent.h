@@ -1,0 +1,39 @@
+#ifndef MODALREPL_AGENT_H
+#define MODALREPL_AGENT_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <unordered_map>
+
+// The index of a modality: a handle to a name interned in one process-wide table, so that
+// equal names are one agent and copying an agent copies one pointer.
+class agent {
+  public:
+    using table = std::unordered_map<std::string, std::uint64_t>;
+
+  private:
+    const table::value_type* entry;
+
+  public:
+    agent(const std::string& name) {
+        table& map = getmap();
+        // Read the size before inserting: a new name gets the count of names before it.
+        std::uint64_t candidate = map.size();
+        entry = &*map.try_emplace(name, candidate).first;
+    }
+    agent(const char* name) : agent(std::string(name)) {}
+
+    const std::string& getstring() const { return entry->first; }
+
+    static table& getmap() {
+        static table map;
+        return map;
+    }
+
+    static void printall(std::ostream& out);
+};
+
+std::ostream& operator<<(std::ostream& out, agent a);
+
+#endif

@@ -1,0 +1,109 @@
+#ifndef MODALREPL_FORM_H
+#define MODALREPL_FORM_H
+
+#include "agent.h"
+#include "util/shared_ptr.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <variant>
+
+enum logop : std::int32_t {
+    op_false = 0,
+    op_true = 1,
+    op_not = 2,
+    op_and = 3,
+    op_or = 4,
+    op_imp = 5,
+    op_equiv = 6,
+    op_box = 7,
+    op_dia = 8
+};
+
+const char* getcstring(logop op);
+std::ostream& operator<<(std::ostream& out, logop op);
+
+struct node;
+
+// A formula: a handle to an immutable node, shared by reference counting.
+class form {
+    util::shared_ptr<node> ptr;
+
+  public:
+    form(const std::string& name);
+    form(std::string&& name);
+    form(logop op);
+    form(logop op, const form& a);
+    form(logop op, form&& a);
+    form(logop op, const form& a, const form& b);
+    form(logop op, form&& a, form&& b);
+    form(logop op, agent ag, const form& a);
+    form(logop op, agent ag, form&& a);
+
+    form(const form&) = default;
+    form(form&&) noexcept = default;
+    form& operator=(const form&) = default;
+    form& operator=(form&&) noexcept = default;
+    // Releases a deep tree without one call frame per level.
+    ~form();
+
+    // Null if the node is of another kind, or if there is no node.
+    template <typename T> const T* get() const;
+
+    void printprefix(std::ostream& out) const;
+    // The same text as printprefix, appended to a string.
+    void appendprefix(std::string& out) const;
+
+    form nnf(int polarity) const;
+
+    // Number of handles that share this node (0 without a node); for tests.
+    std::uint64_t use_count() const { return ptr.use_count(); }
+};
+
+struct variable {
+    std::string name;
+    explicit variable(const std::string& n) : name(n) {}
+    explicit variable(std::string&& n) : name(std::move(n)) {}
+};
+
+struct nullary {
+    logop op;
+    explicit nullary(logop o) : op(o) {}
+};
+
+struct unary {
+    logop op;
+    form sub;
+    unary(logop o, const form& s) : op(o), sub(s) {}
+    unary(logop o, form&& s) : op(o), sub(std::move(s)) {}
+};
+
+struct binary {
+    logop op;
+    form left;
+    form right;
+    binary(logop o, const form& l, const form& r) : op(o), left(l), right(r) {}
+    binary(logop o, form&& l, form&& r) : op(o), left(std::move(l)), right(std::move(r)) {}
+};
+
+struct modal {
+    logop op;
+    agent ag;
+    form sub;
+    modal(logop o, agent a, const form& s) : op(o), ag(a), sub(s) {}
+    modal(logop o, agent a, form&& s) : op(o), ag(a), sub(std::move(s)) {}
+};
+
+struct node {
+    std::variant<variable, nullary, unary, binary, modal> kind;
+
+    template <typename... Args> explicit node(Args&&... args) : kind(std::forward<Args>(args)...) {}
+};
+
+template <typename T> const T* form::get() const {
+    node* n = ptr.get();
+    return n ? std::get_if<T>(&n->kind) : nullptr;
+}
+
+#endif

@@ -1,0 +1,139 @@
+#ifndef MODALREPL_PARSER_H
+#define MODALREPL_PARSER_H
+
+#include "form.h"
+#include "symbol.h"
+#include "tokenizer.h"
+#include "varstore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// Table-driven LR parser. The tables keep the shift/reduce conflicts of the binary operators;
+// the conditions of rules 10 to 20 settle them at run time.
+class parser {
+  public:
+    struct statesymbol {
+        std::size_t state;
+        symboltype type;
+
+        statesymbol(std::size_t state, symboltype type) : state(state), type(type) {}
+
+        struct hash {
+            std::size_t operator()(const statesymbol& s) const;
+        };
+        struct equal_to {
+            bool operator()(const statesymbol& a, const statesymbol& b) const {
+                return a.state == b.state && a.type == b.type;
+            }
+        };
+    };
+
+    struct expectation {
+        struct seenonstack {
+            std::unordered_set<symboltype> symbols;
+            std::size_t maxskip;
+        };
+        std::vector<seenonstack> pattern;
+        std::string message;
+    };
+
+    using symbolset = std::unordered_set<symboltype>;
+
+    static std::unordered_map<symboltype, std::pair<std::size_t, symbolset>> startsymbols;
+    static std::vector<std::pair<char, std::size_t>> reductioninfo;
+    static std::unordered_map<statesymbol, std::size_t, statesymbol::hash, statesymbol::equal_to>
+        shifts;
+    static std::unordered_map<statesymbol, std::vector<std::size_t>, statesymbol::hash,
+                              statesymbol::equal_to>
+        reductions;
+    static std::vector<expectation> errormessages;
+
+    std::vector<std::size_t> statestack;
+    std::vector<symbol> symbolstack;
+    std::optional<symbol> lookahead;
+    bool stop = false;
+    std::uint16_t tracelevel = 0;
+    std::uint16_t checkattributes = 0;
+    std::uint16_t checkmovable = 0;
+    std::uint32_t sincelasterror = 99999999;
+    std::uint32_t patience = 100;
+    std::uint32_t errordistance = 3;
+    tokenizer& tok;
+    varstore<form>& store;
+
+    parser(tokenizer& tok, varstore<form>& store);
+
+    symbol& topsymbol(std::size_t i) { return symbolstack[symbolstack.size() - i]; }
+    bool haslookahead() const { return lookahead.has_value(); }
+    const symbol& getlookahead() const { return lookahead.value(); }
+    void ensurelookahead() {
+        if (!lookahead) lookahead.emplace(tok.get());
+    }
+    void resetlookahead() { lookahead.reset(); }
+    void reset();
+    void print(std::ostream& os) const;
+
+    symbol parse(symboltype start);
+    void reduce(symboltype lhs, attribute&& value, std::size_t length);
+
+    void syntaxerror();
+    std::size_t match(const expectation& e) const;
+    static symbol recover_symbol() { return symbol(sym_recover); }
+
+    std::int16_t cond10() const;
+    std::int16_t cond11() const;
+    std::int16_t cond12() const;
+    std::int16_t cond13() const;
+    std::int16_t cond14() const;
+    std::int16_t cond15() const;
+    std::int16_t cond16() const;
+    std::int16_t cond17() const;
+    std::int16_t cond18() const;
+    std::int16_t cond19() const;
+    std::int16_t cond20() const;
+
+    form body2();
+    form body3();
+    form body4();
+    form body5();
+    form body6();
+    form body7();
+    form body8();
+    form body9();
+    form body10();
+    form body11();
+    form body12();
+    form body13();
+    form body14();
+    form body15();
+    form body16();
+    form body17();
+    form body18();
+    form body19();
+    form body20();
+    form body21();
+    form body22();
+    form body23();
+    form body24();
+    form body25();
+    std::string body26();
+    agent body27();
+    agent body28();
+
+  private:
+    bool reducerule(std::size_t rule, bool& shiftcancelled);
+    void shift(std::size_t target);
+    bool recover();
+};
+
+std::ostream& operator<<(std::ostream& out, const parser& p);
+
+#endif

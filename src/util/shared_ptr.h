@@ -1,0 +1,64 @@
+#ifndef MODALREPL_UTIL_SHARED_PTR_H
+#define MODALREPL_UTIL_SHARED_PTR_H
+
+#include <cstdint>
+#include <utility>
+
+namespace util {
+
+// Reference-counting pointer whose counter is allocated only when the object gets its
+// second owner, so that a node built once and then only moved never pays for one.
+// Single-threaded: the count is a plain integer.
+template <typename T> class shared_ptr {
+    T* object;
+    mutable std::uint64_t* counter;
+
+  public:
+    explicit shared_ptr(T* p) : object(p), counter(nullptr) {}
+
+    shared_ptr(const shared_ptr& h) : object(h.object), counter(h.counter) {
+        if (counter)
+            ++*counter;
+        else {
+            counter = new std::uint64_t(2);
+            h.counter = counter;
+        }
+    }
+
+    shared_ptr(shared_ptr&& h) noexcept : object(h.object), counter(h.counter) {
+        h.object = nullptr;
+        h.counter = nullptr;
+    }
+
+    shared_ptr& operator=(const shared_ptr& h) {
+        shared_ptr tmp(h);
+        *this = std::move(tmp);
+        return *this;
+    }
+
+    shared_ptr& operator=(shared_ptr&& h) noexcept {
+        std::swap(object, h.object);
+        std::swap(counter, h.counter);
+        return *this;
+    }
+
+    ~shared_ptr() {
+        if (counter) {
+            if (--*counter > 0) return;
+            delete counter;
+        }
+        delete object;
+    }
+
+    T& operator*() const { return *object; }
+    T* get() const { return object; }
+
+    // True when destroying this handle would destroy the object.
+    bool unique() const { return object && (!counter || *counter == 1); }
+
+    std::uint64_t use_count() const { return object ? (counter ? *counter : 1) : 0; }
+};
+
+} // namespace util
+
+#endif
