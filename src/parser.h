@@ -129,9 +129,25 @@ class parser {
     agent body28();
 
   private:
+    // Dense copies of `shifts` and `reductions`, indexed by state and symbol type, so that a
+    // step reads an array instead of hashing. Built by the constructor from the tables.
+    std::size_t nstates;
+    std::vector<std::uint32_t> shiftindex;
+    std::vector<const std::vector<std::size_t>*> candidateindex;
+    // Bit t is set if some recovery point can go on with symbol type t, so that recovery
+    // skips any other lookahead without searching the stack.
+    std::uint64_t recoverfollow = 0;
+
+    // The target of (state, t) in `shifts`, or `nstates` if there is none.
+    std::size_t shiftto(std::size_t state, symboltype t) const;
+    char kindof(std::size_t state) const;
+    // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
+    std::size_t recovertarget(std::size_t state) const;
+    // Where `t` leads after _recover_ has been shifted into `state`, or `nstates`.
+    std::size_t shiftafterrecover(std::size_t state, symboltype t) const;
     bool reducerule(std::size_t rule, bool& shiftcancelled);
     void shift(std::size_t target);
-    bool recover();
+    bool recover(const symbolset& terminators);
 };
 
 std::ostream& operator<<(std::ostream& out, const parser& p);

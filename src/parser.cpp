@@ -1,0 +1,782 @@
+#include "parser.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+// ---------------------------------------------------------------------------------------------
+// The automaton. One row per state, in state order:
+//   kind 'T': reduce `rule` without reading a lookahead (no shifts);
+//   kind 'D': shift if (state, lookahead) is in `shifts`, otherwise reduce `rule`;
+//   kind 'H': shift if (state, lookahead) is in `shifts`; the candidates in
+//             `reductions[(state, lookahead)]` are tried first, their conditions deciding;
+//   kind 'N': shift only.
+// Gotos on nonterminals live in `shifts` next to the shifts of terminals.
+namespace {
+
+using edge = std::pair<symboltype, std::size_t>;
+
+struct staterow {
+    char kind;
+    std::size_t rule;
+    std::vector<edge> edges;
+    std::vector<std::pair<symboltype, std::size_t>> candidates;
+};
+
+std::vector<edge> operator+(std::vector<edge> a, const std::vector<edge>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The eleven entries of every state in which a formula may begin.
+const std::vector<edge> formulastarts = {{sym_ID, 16},       {sym_Var, 8},      {sym_NOT, 3},
+                                         {sym_NNF, 7},       {sym_BOXSTART, 4}, {sym_CONST, 2},
+                                         {sym_BOX, 14},      {sym_LEFTPAR, 17}, {sym_DIA, 10},
+                                         {sym_DIASTART, 18}, {sym_METAVAR, 19}};
+
+// The binary operators after a complete formula.
+const std::vector<edge> operators = {{sym_AND, 27}, {sym_IMP, 29}, {sym_OR, 28}, {sym_EQUIV, 30}};
+
+// What may follow a formula; a completed conditional rule is a candidate on each of these.
+std::vector<std::pair<symboltype, std::size_t>> onfollow(std::size_t rule) {
+    return {{sym_AND, rule}, {sym_SEMICOLON, rule}, {sym_IMP, rule},
+            {sym_OR, rule},  {sym_RIGHTPAR, rule},  {sym_EQUIV, rule}};
+}
+
+std::vector<std::pair<symboltype, std::size_t>> state32candidates() {
+    auto list = onfollow(26);
+    for (symboltype t : {sym_ID, sym_NOT, sym_NNF, sym_BOXSTART, sym_CONST, sym_BOX, sym_LEFTPAR,
+                         sym_DIA, sym_DIASTART, sym_METAVAR})
+        list.emplace_back(t, 27);
+    return list;
+}
+
+// After [] or <>: an index, or directly a formula.
+std::vector<edge> aftermodality(std::size_t onformula, std::size_t onindex) {
+    return {{sym_NUMBER, 22},  {sym_ID, 32},        {sym_Var, 8},       {sym_NOT, 3},
+            {sym_NNF, 7},      {sym_BOXSTART, 4},   {sym_CONST, 2},     {sym_BOX, 14},
+            {sym_LEFTPAR, 17}, {sym_DIA, 10},       {sym_DIASTART, 18}, {sym_Formula, onformula},
+            {sym_METAVAR, 19}, {sym_Index, onindex}};
+}
+
+const std::vector<staterow>& automaton() {
+    static const std::vector<staterow> rows = {
+        /*  0 */ {'D', 1, {{sym_Session, 1}}, {}},
+        /*  1 */
+        {'N',
+         0,
+         {{sym_recover, 12},
+          {sym_ID, 16},
+          {sym_Var, 8},
+          {sym_NOT, 3},
+          {sym_NNF, 7},
+          {sym_BOXSTART, 4},
+          {sym_CONST, 2},
+          {sym_BOX, 14},
+          {sym_RETURN, 11},
+          {sym_LEFTPAR, 17},
+          {sym_DIA, 10},
+          {sym_DIASTART, 18},
+          {sym_RIGHTPAR, 13},
+          {sym_Formula, 9},
+          {sym_BOXEND, 15},
+          {sym_METAVAR, 6},
+          {sym_Command, 5}},
+         {}},
+        /*  2 */ {'T', 9, {}, {}},
+        /*  3 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 20}}, {}},
+        /*  4 */ {'N', 0, {{sym_NUMBER, 22}, {sym_ID, 21}, {sym_Index, 23}}, {}},
+        /*  5 */ {'T', 0, {}, {}},
+        /*  6 */ {'D', 23, {{sym_BECOMES, 24}}, {}},
+        /*  7 */ {'N', 0, {{sym_LEFTPAR, 25}}, {}},
+        /*  8 */ {'T', 8, {}, {}},
+        /*  9 */ {'N', 0, operators + std::vector<edge>{{sym_SEMICOLON, 26}}, {}},
+        /* 10 */ {'N', 0, aftermodality(31, 33), {}},
+        /* 11 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 34}}, {}},
+        /* 12 */ {'N', 0, {{sym_SEMICOLON, 35}}, {}},
+        /* 13 */ {'N', 0, {{sym_recover, 36}}, {}},
+        /* 14 */ {'N', 0, aftermodality(37, 38), {}},
+        /* 15 */ {'N', 0, {{sym_recover, 39}}, {}},
+        /* 16 */ {'T', 26, {}, {}},
+        /* 17 */
+        {'N', 0, formulastarts + std::vector<edge>{{sym_recover, 40}, {sym_Formula, 41}}, {}},
+        /* 18 */ {'N', 0, {{sym_NUMBER, 22}, {sym_ID, 21}, {sym_Index, 42}}, {}},
+        /* 19 */ {'T', 23, {}, {}},
+        /* 20 */ {'H', 0, operators, onfollow(10)},
+        /* 21 */ {'T', 27, {}, {}},
+        /* 22 */ {'T', 28, {}, {}},
+        /* 23 */ {'N', 0, {{sym_BOXEND, 43}}, {}},
+        /* 24 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 44}}, {}},
+        /* 25 */
+        {'N', 0, formulastarts + std::vector<edge>{{sym_recover, 45}, {sym_Formula, 46}}, {}},
+        /* 26 */ {'T', 2, {}, {}},
+        /* 27 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 47}}, {}},
+        /* 28 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 48}}, {}},
+        /* 29 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 49}}, {}},
+        /* 30 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 50}}, {}},
+        /* 31 */ {'H', 0, operators, onfollow(20)},
+        /* 32 */ {'H', 0, {}, state32candidates()},
+        /* 33 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 51}}, {}},
+        /* 34 */ {'N', 0, operators + std::vector<edge>{{sym_SEMICOLON, 52}}, {}},
+        /* 35 */ {'T', 5, {}, {}},
+        /* 36 */ {'N', 0, {{sym_SEMICOLON, 53}}, {}},
+        /* 37 */ {'H', 0, operators, onfollow(19)},
+        /* 38 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 54}}, {}},
+        /* 39 */ {'N', 0, {{sym_SEMICOLON, 55}}, {}},
+        /* 40 */ {'N', 0, {{sym_RIGHTPAR, 56}}, {}},
+        /* 41 */ {'N', 0, operators + std::vector<edge>{{sym_RIGHTPAR, 57}}, {}},
+        /* 42 */ {'N', 0, {{sym_DIAEND, 58}}, {}},
+        /* 43 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 59}}, {}},
+        /* 44 */ {'N', 0, operators + std::vector<edge>{{sym_SEMICOLON, 60}}, {}},
+        /* 45 */ {'N', 0, {{sym_RIGHTPAR, 61}}, {}},
+        /* 46 */ {'N', 0, operators + std::vector<edge>{{sym_RIGHTPAR, 62}}, {}},
+        /* 47 */ {'H', 0, operators, onfollow(11)},
+        /* 48 */ {'H', 0, operators, onfollow(12)},
+        /* 49 */ {'H', 0, operators, onfollow(13)},
+        /* 50 */ {'H', 0, operators, onfollow(14)},
+        /* 51 */ {'H', 0, operators, onfollow(17)},
+        /* 52 */ {'T', 3, {}, {}},
+        /* 53 */ {'T', 6, {}, {}},
+        /* 54 */ {'H', 0, operators, onfollow(15)},
+        /* 55 */ {'T', 7, {}, {}},
+        /* 56 */ {'T', 22, {}, {}},
+        /* 57 */ {'T', 21, {}, {}},
+        /* 58 */ {'N', 0, formulastarts + std::vector<edge>{{sym_Formula, 63}}, {}},
+        /* 59 */ {'H', 0, operators, onfollow(16)},
+        /* 60 */ {'T', 4, {}, {}},
+        /* 61 */ {'T', 25, {}, {}},
+        /* 62 */ {'T', 24, {}, {}},
+        /* 63 */ {'H', 0, operators, onfollow(18)},
+    };
+    return rows;
+}
+
+} // namespace
+
+std::unordered_map<symboltype, std::pair<std::size_t, parser::symbolset>> parser::startsymbols = {
+    {sym_Session, {0, {sym_EOF}}}};
+
+std::vector<std::pair<char, std::size_t>> parser::reductioninfo = [] {
+    std::vector<std::pair<char, std::size_t>> info;
+    for (const staterow& row : automaton())
+        info.emplace_back(row.kind, row.rule);
+    return info;
+}();
+
+std::unordered_map<parser::statesymbol, std::size_t, parser::statesymbol::hash,
+                   parser::statesymbol::equal_to>
+    parser::shifts = [] {
+        std::unordered_map<statesymbol, std::size_t, statesymbol::hash, statesymbol::equal_to> map;
+        const auto& rows = automaton();
+        for (std::size_t s = 0; s < rows.size(); ++s)
+            for (const edge& e : rows[s].edges)
+                map.emplace(statesymbol(s, e.first), e.second);
+        return map;
+    }();
+
+std::unordered_map<parser::statesymbol, std::vector<std::size_t>, parser::statesymbol::hash,
+                   parser::statesymbol::equal_to>
+    parser::reductions = [] {
+        std::unordered_map<statesymbol, std::vector<std::size_t>, statesymbol::hash,
+                           statesymbol::equal_to>
+            map;
+        const auto& rows = automaton();
+        for (std::size_t s = 0; s < rows.size(); ++s)
+            for (const auto& [type, rule] : rows[s].candidates)
+                map[statesymbol(s, type)].push_back(rule);
+        return map;
+    }();
+
+std::vector<parser::expectation> parser::errormessages;
+
+std::size_t parser::statesymbol::hash::operator()(const statesymbol& s) const {
+    std::uint64_t t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.type));
+    std::uint64_t x = s.state + 41 * t + t * t;
+    return x ^ (x >> 7);
+}
+
+namespace {
+
+// Operator precedence: 1 reduces the rule of `op` now, 0 lets the lookahead operator be
+// shifted (it binds tighter), -1 allows neither, which makes a chained <-> a syntax error.
+int decide(symboltype op, symboltype t) {
+    bool tighter = t == sym_AND;
+    bool tighterthanimp = t == sym_AND || t == sym_OR || t == sym_IMP;
+    switch (op) {
+    case sym_NOT:
+    case sym_DIA:
+    case sym_BOX:
+    case sym_AND: return 1;
+    case sym_OR: return tighter ? 0 : 1;
+    case sym_IMP: return tighterthanimp ? 0 : 1;
+    case sym_EQUIV: return tighterthanimp ? 0 : (t == sym_EQUIV ? -1 : 1);
+    default: throw std::runtime_error("should be unreachable");
+    }
+}
+
+// Left side and length of each rule, by rule number.
+struct ruleshape {
+    symboltype lhs;
+    std::size_t length;
+};
+
+constexpr ruleshape rules[] = {
+    /*  0 */ {sym_Session, 2}, /*  1 */ {sym_Session, 0}, /*  2 */ {sym_Command, 2},
+    /*  3 */ {sym_Command, 3}, /*  4 */ {sym_Command, 4}, /*  5 */ {sym_Command, 2},
+    /*  6 */ {sym_Command, 3}, /*  7 */ {sym_Command, 3}, /*  8 */ {sym_Formula, 1},
+    /*  9 */ {sym_Formula, 1}, /* 10 */ {sym_Formula, 2}, /* 11 */ {sym_Formula, 3},
+    /* 12 */ {sym_Formula, 3}, /* 13 */ {sym_Formula, 3}, /* 14 */ {sym_Formula, 3},
+    /* 15 */ {sym_Formula, 3}, /* 16 */ {sym_Formula, 4}, /* 17 */ {sym_Formula, 3},
+    /* 18 */ {sym_Formula, 4}, /* 19 */ {sym_Formula, 2}, /* 20 */ {sym_Formula, 2},
+    /* 21 */ {sym_Formula, 3}, /* 22 */ {sym_Formula, 3}, /* 23 */ {sym_Formula, 1},
+    /* 24 */ {sym_Formula, 4}, /* 25 */ {sym_Formula, 4}, /* 26 */ {sym_Var, 1},
+    /* 27 */ {sym_Index, 1},   /* 28 */ {sym_Index, 1},
+};
+constexpr std::size_t numberofrules = sizeof rules / sizeof rules[0];
+
+// The agent of [] and <> without an index; interned on first use like any other agent.
+const agent& defaultagent() {
+    static const agent a("#1");
+    return a;
+}
+
+form placeholder(const char* what) {
+    return form(op_dia, agent(what), form(op_false));
+}
+
+void writeprefix(const char* label, const form& f, const char* end) {
+    std::string text(label);
+    f.appendprefix(text);
+    text += end;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+} // namespace
+
+parser::parser(tokenizer& tok, varstore<form>& store)
+    : tok(tok), store(store), nstates(reductioninfo.size()),
+      shiftindex(nstates * number_of_symboltypes, static_cast<std::uint32_t>(nstates)),
+      candidateindex(nstates * number_of_symboltypes, nullptr) {
+    for (const auto& [key, target] : shifts)
+        if (key.state < nstates && key.type >= 0 && key.type < number_of_symboltypes &&
+            target < nstates)
+            shiftindex[key.state * number_of_symboltypes + key.type] =
+                static_cast<std::uint32_t>(target);
+    for (const auto& [key, list] : reductions)
+        if (key.state < nstates && key.type >= 0 && key.type < number_of_symboltypes)
+            candidateindex[key.state * number_of_symboltypes + key.type] = &list;
+    for (std::size_t s = 0; s < nstates; ++s)
+        if (std::size_t r = recovertarget(s); r < nstates)
+            for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
+                if (shiftafterrecover(r, symboltype(t)) < nstates) recoverfollow |= 1ull << t;
+}
+
+char parser::kindof(std::size_t state) const {
+    return state < nstates ? reductioninfo[state].first : reductioninfo.at(state).first;
+}
+
+std::size_t parser::recovertarget(std::size_t state) const {
+    char kind = kindof(state);
+    return kind == 'N' || kind == 'D' || kind == 'H' ? shiftto(state, sym_recover) : nstates;
+}
+
+std::size_t parser::shiftafterrecover(std::size_t state, symboltype t) const {
+    char kind = kindof(state);
+    return kind == 'N' || kind == 'D' || kind == 'H' ? shiftto(state, t) : nstates;
+}
+
+std::size_t parser::shiftto(std::size_t state, symboltype t) const {
+    if (state < nstates && t >= 0 && t < number_of_symboltypes)
+        return shiftindex[state * number_of_symboltypes + t];
+    auto it = shifts.find(statesymbol(state, t));
+    return it == shifts.end() ? nstates : it->second;
+}
+
+void parser::reset() {
+    if (tracelevel >= 1) std::cout << "Resetting parser\n";
+    statestack.clear();
+    symbolstack.clear();
+    if (tracelevel >= 1 && lookahead)
+        std::cout << "lookahead still contains " << *lookahead << "\n";
+    stop = false;
+}
+
+void parser::print(std::ostream& os) const {
+    os << "Statestack: ";
+    for (std::size_t s : statestack)
+        os << "S" << s << " ";
+    os << "\n";
+    os << "Symbolstack: ";
+    for (const symbol& s : symbolstack)
+        os << s << "   ";
+    os << "\n";
+    if (sincelasterror <= 999) os << "last error was " << sincelasterror << " symbols ago\n";
+}
+
+std::ostream& operator<<(std::ostream& out, const parser& p) {
+    p.print(out);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conditions of the rules whose reduction competes with a shift.
+
+std::int16_t parser::cond10() const {
+    return decide(sym_NOT, getlookahead().type);
+}
+std::int16_t parser::cond11() const {
+    return decide(sym_AND, getlookahead().type);
+}
+std::int16_t parser::cond12() const {
+    return decide(sym_OR, getlookahead().type);
+}
+std::int16_t parser::cond13() const {
+    return decide(sym_IMP, getlookahead().type);
+}
+std::int16_t parser::cond14() const {
+    return decide(sym_EQUIV, getlookahead().type);
+}
+std::int16_t parser::cond15() const {
+    return decide(sym_BOX, getlookahead().type);
+}
+std::int16_t parser::cond16() const {
+    return decide(sym_BOX, getlookahead().type);
+}
+std::int16_t parser::cond17() const {
+    return decide(sym_DIA, getlookahead().type);
+}
+std::int16_t parser::cond18() const {
+    return decide(sym_DIA, getlookahead().type);
+}
+std::int16_t parser::cond19() const {
+    return decide(sym_BOX, getlookahead().type);
+}
+std::int16_t parser::cond20() const {
+    return decide(sym_DIA, getlookahead().type);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions. The right-hand side is popped right after an action returns, so an action moves
+// the attributes it keeps instead of copying them: no formula gets a second owner for the
+// moment between the action and the pop.
+
+form parser::body2() {
+    form& f = topsymbol(2).get<form>();
+    writeprefix("    formula: ", f, "\n");
+    return std::move(f);
+}
+
+form parser::body3() {
+    form& f = topsymbol(2).get<form>();
+    writeprefix("returning ", f, "");
+    stop = true;
+    return std::move(f);
+}
+
+form parser::body4() {
+    form& f = topsymbol(2).get<form>();
+    store.assign(topsymbol(4).get<std::string>(), f);
+    return std::move(f);
+}
+
+form parser::body5() {
+    return form(std::string("ERROR"));
+}
+form parser::body6() {
+    return form(std::string("ERROR"));
+}
+form parser::body7() {
+    return form(std::string("ERROR"));
+}
+form parser::body8() {
+    return form(std::move(topsymbol(1).get<std::string>()));
+}
+form parser::body9() {
+    return form(topsymbol(1).get<bool>() ? op_true : op_false);
+}
+form parser::body10() {
+    return form(op_not, std::move(topsymbol(1).get<form>()));
+}
+
+form parser::body11() {
+    return form(op_and, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
+}
+form parser::body12() {
+    return form(op_or, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
+}
+form parser::body13() {
+    return form(op_imp, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
+}
+form parser::body14() {
+    return form(op_equiv, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
+}
+
+form parser::body15() {
+    return form(op_box, topsymbol(2).get<agent>(), std::move(topsymbol(1).get<form>()));
+}
+form parser::body16() {
+    return form(op_box, topsymbol(3).get<agent>(), std::move(topsymbol(1).get<form>()));
+}
+form parser::body17() {
+    return form(op_dia, topsymbol(2).get<agent>(), std::move(topsymbol(1).get<form>()));
+}
+form parser::body18() {
+    return form(op_dia, topsymbol(3).get<agent>(), std::move(topsymbol(1).get<form>()));
+}
+form parser::body19() {
+    return form(op_box, defaultagent(), std::move(topsymbol(1).get<form>()));
+}
+form parser::body20() {
+    return form(op_dia, defaultagent(), std::move(topsymbol(1).get<form>()));
+}
+form parser::body21() {
+    return std::move(topsymbol(2).get<form>());
+}
+form parser::body22() {
+    return placeholder("ERROR");
+}
+
+form parser::body23() {
+    const std::string& name = topsymbol(1).get<std::string>();
+    if (store.contains(name)) return *store.lookup(name);
+    return placeholder("NOT FOUND");
+}
+
+form parser::body24() {
+    return topsymbol(2).get<form>().nnf(1);
+}
+form parser::body25() {
+    return placeholder("wrong NNF");
+}
+std::string parser::body26() {
+    return std::move(topsymbol(1).get<std::string>());
+}
+agent parser::body27() {
+    return agent(topsymbol(1).get<std::string>());
+}
+agent parser::body28() {
+    return agent("#" + std::to_string(topsymbol(1).get<std::uint32_t>()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine.
+
+// Reduces `rule` if its condition allows; a negative condition also cancels the shift.
+bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
+    if (rule >= numberofrules) throw std::logic_error("reducing unknown rule");
+
+    if (rule >= 10 && rule <= 20) {
+        std::int16_t verdict = 0;
+        switch (rule) {
+        case 10: verdict = cond10(); break;
+        case 11: verdict = cond11(); break;
+        case 12: verdict = cond12(); break;
+        case 13: verdict = cond13(); break;
+        case 14: verdict = cond14(); break;
+        case 15: verdict = cond15(); break;
+        case 16: verdict = cond16(); break;
+        case 17: verdict = cond17(); break;
+        case 18: verdict = cond18(); break;
+        case 19: verdict = cond19(); break;
+        case 20: verdict = cond20(); break;
+        }
+        if (verdict < 0) shiftcancelled = true;
+        if (verdict <= 0) return false;
+    }
+
+    attribute value;
+    switch (rule) {
+    case 0:
+    case 1: break;
+    case 2: value.emplace<form>(body2()); break;
+    case 3: value.emplace<form>(body3()); break;
+    case 4: value.emplace<form>(body4()); break;
+    case 5: value.emplace<form>(body5()); break;
+    case 6: value.emplace<form>(body6()); break;
+    case 7: value.emplace<form>(body7()); break;
+    case 8: value.emplace<form>(body8()); break;
+    case 9: value.emplace<form>(body9()); break;
+    case 10: value.emplace<form>(body10()); break;
+    case 11: value.emplace<form>(body11()); break;
+    case 12: value.emplace<form>(body12()); break;
+    case 13: value.emplace<form>(body13()); break;
+    case 14: value.emplace<form>(body14()); break;
+    case 15: value.emplace<form>(body15()); break;
+    case 16: value.emplace<form>(body16()); break;
+    case 17: value.emplace<form>(body17()); break;
+    case 18: value.emplace<form>(body18()); break;
+    case 19: value.emplace<form>(body19()); break;
+    case 20: value.emplace<form>(body20()); break;
+    case 21: value.emplace<form>(body21()); break;
+    case 22: value.emplace<form>(body22()); break;
+    case 23: value.emplace<form>(body23()); break;
+    case 24: value.emplace<form>(body24()); break;
+    case 25: value.emplace<form>(body25()); break;
+    case 26: value.emplace<std::string>(body26()); break;
+    case 27: value.emplace<agent>(body27()); break;
+    case 28: value.emplace<agent>(body28()); break;
+    }
+    reduce(rules[rule].lhs, std::move(value), rules[rule].length);
+    return true;
+}
+
+void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
+    if (tracelevel >= 2)
+        std::cout << "popping " << length << " state(s) and symbol(s) "
+                  << "from the stack and reducing into " << lhs << "\n";
+    statestack.erase(statestack.end() - static_cast<std::ptrdiff_t>(length), statestack.end());
+    symbolstack.erase(symbolstack.end() - static_cast<std::ptrdiff_t>(length), symbolstack.end());
+    std::size_t target = shiftto(statestack.back(), lhs);
+    if (target >= nstates) target = shifts.at(statesymbol(statestack.back(), lhs));
+    statestack.push_back(target);
+    symbolstack.emplace_back(lhs, std::move(value));
+}
+
+void parser::shift(std::size_t target) {
+    if (tracelevel >= 2) std::cout << "shifting S" << target << "\n";
+    if (checkattributes && !lookahead->has_right_attribute()) {
+        std::cout << "\n"
+                  << "tokenizer created symbol with incorrect attribute:\n"
+                  << "   " << *lookahead << "\n\n";
+        if (checkattributes >= 2) throw std::logic_error("stopping because of this");
+    }
+    statestack.push_back(target);
+    symbolstack.push_back(std::move(*lookahead));
+    lookahead.reset();
+    if (sincelasterror <= 99999998) ++sincelasterror;
+}
+
+symbol parser::parse(symboltype start) {
+    std::ostream& out = std::cout;
+    if (tracelevel >= 1) out << "Starting parser:\n";
+    if (checkmovable) {
+        static_assert(std::is_nothrow_move_constructible_v<symbol>);
+        out << "class symbol is nothrow move constructible\n"
+            << "   (that is good)\n";
+    }
+    if (tracelevel >= 1 && startsymbols.find(start) == startsymbols.end())
+        out << "startsymbol " << start << " is not a start symbol\n";
+    if (tracelevel >= 1 && lookahead) out << "starting with lookahead = " << *lookahead << "\n";
+
+    const auto& [startstate, terminators] = startsymbols.at(start);
+    statestack.push_back(startstate);
+
+    for (;;) {
+        if (tracelevel >= 1) print(out);
+        if (stop) break;
+
+        std::size_t state = statestack.back();
+        auto [kind, rule] = state < nstates ? reductioninfo[state] : reductioninfo.at(state);
+        std::size_t shiftcandidate = nstates;
+        // At most one rule of its own, or a list from `reductions`; never copied.
+        const std::size_t* candidates = nullptr;
+        std::size_t ncandidates = 0;
+
+        if (kind != 'T') ensurelookahead();
+        if (tracelevel >= 3 && lookahead) out << "lookahead " << *lookahead << "\n";
+
+        switch (kind) {
+        case 'T':
+            candidates = &reductioninfo[state].second;
+            ncandidates = 1;
+            break;
+        case 'D':
+            shiftcandidate = shiftto(state, lookahead->type);
+            if (shiftcandidate >= nstates) {
+                candidates = &reductioninfo[state].second;
+                ncandidates = 1;
+            }
+            break;
+        case 'N': shiftcandidate = shiftto(state, lookahead->type); break;
+        case 'H': {
+            shiftcandidate = shiftto(state, lookahead->type);
+            const std::vector<std::size_t>* list = nullptr;
+            if (state < nstates && lookahead->type >= 0 && lookahead->type < number_of_symboltypes)
+                list = candidateindex[state * number_of_symboltypes + lookahead->type];
+            else if (auto it = reductions.find(statesymbol(state, lookahead->type));
+                     it != reductions.end())
+                list = &it->second;
+            if (list) {
+                candidates = list->data();
+                ncandidates = list->size();
+            }
+            break;
+        }
+        default: out << kind << "\n"; throw std::logic_error("reduction info not recognized");
+        }
+
+        if (tracelevel >= 3) {
+            if (shiftcandidate < nstates) out << "shift candidate " << shiftcandidate << "\n";
+            if (ncandidates > 0) {
+                out << "reduction candidates: ";
+                for (std::size_t k = 0; k < ncandidates; ++k)
+                    out << candidates[k] << " ";
+                out << "\n";
+            } else
+                out << "there are no reduction candidates\n";
+        }
+
+        bool reduced = false;
+        bool shiftcancelled = false;
+        for (std::size_t k = 0; k < ncandidates && !reduced; ++k) {
+            if (tracelevel >= 3) out << "trying to reduce rule " << candidates[k] << "\n";
+            reduced = reducerule(candidates[k], shiftcancelled);
+        }
+        if (reduced) continue;
+        if (shiftcancelled) shiftcandidate = nstates;
+
+        if (shiftcandidate < nstates) {
+            shift(shiftcandidate);
+            continue;
+        }
+
+        if (symbolstack.size() == 1 && symbolstack[0].type == start &&
+            (!lookahead || terminators.count(lookahead->type))) {
+            if (tracelevel >= 2) out << "we accept the input\n";
+            return std::move(symbolstack[0]);
+        }
+
+        syntaxerror();
+        if (!recover(terminators)) return recover_symbol();
+    }
+
+    if (tracelevel >= 2) out << "time to say goodbye!\n";
+    if (symbolstack.empty()) throw std::logic_error("should be unreachable");
+    symbol result = std::move(symbolstack.back());
+    symbolstack.pop_back();
+    statestack.pop_back();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Syntax errors.
+
+void parser::syntaxerror() {
+    std::ostream& out = std::cout;
+    if (std::uint64_t(sincelasterror) + 1 > errordistance) {
+        std::size_t bestposition = symbolstack.size() + 1;
+        const expectation* best = nullptr;
+        for (const expectation& e : errormessages) {
+            std::size_t p = match(e);
+            if (p < bestposition) {
+                bestposition = p;
+                best = &e;
+            }
+        }
+        if (best) {
+            out << "expected " << best->message;
+            if (lookahead) out << " instead of " << lookahead->type;
+        } else if (lookahead)
+            out << "unexpected " << lookahead->type;
+        else
+            out << "syntax error";
+        out << "\n";
+    }
+    sincelasterror = 0;
+}
+
+// Matches the pattern's last element nearest the top of the stack, each earlier element
+// further down; returns the position of the symbol that matched the first element.
+std::size_t parser::match(const expectation& e) const {
+    const std::size_t nomatch = symbolstack.size() + 1;
+    std::size_t i = symbolstack.size();
+    for (auto element = e.pattern.rbegin(); element != e.pattern.rend(); ++element) {
+        std::size_t skipped = 0;
+        for (;;) {
+            if (i == 0 || skipped > element->maxskip) return nomatch;
+            --i;
+            if (element->symbols.count(symbolstack[i].type)) break;
+            ++skipped;
+        }
+    }
+    return i;
+}
+
+// Error recovery:
+//  - a recovery point is a state on the stack that can shift _recover_;
+//  - skip lookaheads until one can be shifted after _recover_ at some point, preferring the
+//    point nearest the top of the stack;
+//  - cut the stacks back to that point, push _recover_ and the lookahead, and go on;
+//  - give up at a terminator of the start symbol, or after `patience` skipped symbols.
+// Points are searched from the top down and the stacks are cut to the point found, so the
+// search costs no more than what it pops: deep stacks stay linear.
+bool parser::recover(const symbolset& terminators) {
+    std::ostream& out = std::cout;
+
+    if (sincelasterror < patience) {
+        if (tracelevel >= 2)
+            out << "trying to recover\n"
+                << "time since last error = " << sincelasterror << "\n";
+
+        if (tracelevel >= 1) {
+            out << "possible shifts after the _recover_ symbol: {";
+            const char* separator = " ";
+            for (std::size_t i = 0; i < statestack.size(); ++i)
+                if (std::size_t t = recovertarget(statestack[i]); t < nstates) {
+                    out << separator << i << "/S" << t;
+                    separator = ", ";
+                }
+            out << " }\n";
+        }
+
+        bool anypoint = false;
+        for (std::size_t i = statestack.size(); i-- > 0 && !anypoint;)
+            anypoint = recovertarget(statestack[i]) < nstates;
+        if (!anypoint) {
+            if (tracelevel >= 1) {
+                out << "no recovering shifts found\n";
+                if (lookahead)
+                    out << *lookahead << "\n";
+                else
+                    out << "(there is no lookahead)\n";
+            }
+            return false;
+        }
+
+        ensurelookahead();
+        if (tracelevel >= 2) out << "lookahead = " << *lookahead << "\n";
+
+        while (sincelasterror < patience && !terminators.count(lookahead->type)) {
+            bool fitsanywhere = lookahead->type < 0 || lookahead->type >= number_of_symboltypes ||
+                                (recoverfollow >> lookahead->type & 1);
+            for (std::size_t i = fitsanywhere ? statestack.size() : 0; i-- > 0;) {
+                std::size_t state = recovertarget(statestack[i]);
+                if (state >= nstates) continue;
+                std::size_t target = shiftafterrecover(state, lookahead->type);
+                if (target >= nstates) continue;
+
+                if (tracelevel >= 2) {
+                    std::size_t k = 0;
+                    for (std::size_t j = 0; j < i; ++j)
+                        k += recovertarget(statestack[j]) < nstates;
+                    out << k << " is candidate\n"
+                        << "recovery will be into state " << target << "\n";
+                }
+                while (statestack.size() > i + 1) {
+                    statestack.pop_back();
+                    symbolstack.pop_back();
+                }
+                statestack.push_back(state);
+                symbolstack.push_back(recover_symbol());
+                statestack.push_back(target);
+                symbolstack.push_back(std::move(*lookahead));
+                lookahead.reset();
+                if (tracelevel >= 2) out << "recovery complete"
+                                         << "\n";
+                sincelasterror = 0;
+                return true;
+            }
+            if (tracelevel >= 1)
+                out << "not yet recovered, time since last error = " << sincelasterror << "\n";
+            resetlookahead();
+            ensurelookahead();
+            if (sincelasterror <= 99999998) ++sincelasterror;
+        }
+    }
+
+    if (tracelevel >= 1)
+        out << (sincelasterror < patience ? "reached a terminator\n"
+                                          : "recovery ran out of patience\n");
+    return false;
+}

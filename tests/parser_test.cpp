@@ -1,0 +1,507 @@
+// The parser through the library: traces, checks, counters and error patterns that a normal
+// run of the program never shows.
+
+#include "parser.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace {
+
+// Captures standard output for the lifetime of the object.
+class capture {
+    std::ostringstream text;
+    std::streambuf* old;
+
+  public:
+    capture() : old(std::cout.rdbuf(text.rdbuf())) {}
+    ~capture() { std::cout.rdbuf(old); }
+    std::string str() const { return text.str(); }
+};
+
+// A parser over a string, with everything it needs.
+struct fixture {
+    std::istringstream input;
+    varstore<form> store;
+    tokenizer tok;
+    parser p;
+
+    explicit fixture(const std::string& text, std::uint16_t tracelevel = 0)
+        : input(text), tok(filereader(&input, "test")), p(tok, store) {
+        p.tracelevel = tracelevel;
+    }
+};
+
+std::string stacks(const std::string& states, const std::string& symbols) {
+    return "Statestack: " + states + "\nSymbolstack: " + symbols + "\n";
+}
+
+TEST(ParserTrace, EmptyInputAtLevelTwo) {
+    fixture f("", 2);
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") +
+                             "popping 0 state(s) and symbol(s) from the stack and reducing into "
+                             "Session\n" +
+                             stacks("S0 S1 ", "Session()   ") + "we accept the input\n");
+    EXPECT_EQ(result.type, sym_Session);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(result.attr));
+    ASSERT_TRUE(f.p.haslookahead());
+    EXPECT_EQ(f.p.getlookahead().type, sym_EOF);
+    EXPECT_EQ(f.p.statestack.size(), 2u);
+}
+
+TEST(ParserTrace, EmptyInputAtLevelThree) {
+    fixture f("", 3);
+    capture out;
+    f.p.parse(sym_Session);
+    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") +
+                             "lookahead EOF()\nreduction candidates: 1 \n"
+                             "trying to reduce rule 1\n"
+                             "popping 0 state(s) and symbol(s) from the stack and reducing into "
+                             "Session\n" +
+                             stacks("S0 S1 ", "Session()   ") +
+                             "lookahead EOF()\nthere are no reduction candidates\n"
+                             "we accept the input\n");
+}
+
+TEST(ParserTrace, ReturnAtLevelTwo) {
+    fixture f("RETURN p;\nnot read", 2);
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    const std::string popping = "popping ";
+    const std::string into = " state(s) and symbol(s) from the stack and reducing into ";
+    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") + popping + "0" + into +
+                             "Session\n" + stacks("S0 S1 ", "Session()   ") + "shifting S11\n" +
+                             stacks("S0 S1 S11 ", "Session()   RETURN()   ") + "shifting S16\n" +
+                             stacks("S0 S1 S11 S16 ", "Session()   RETURN()   ID(\"p\")   ") +
+                             popping + "1" + into + "Var\n" +
+                             stacks("S0 S1 S11 S8 ", "Session()   RETURN()   Var(\"p\")   ") +
+                             popping + "1" + into + "Formula\n" +
+                             stacks("S0 S1 S11 S34 ", "Session()   RETURN()   Formula((no print))   ") +
+                             "shifting S52\n" +
+                             stacks("S0 S1 S11 S34 S52 ",
+                                    "Session()   RETURN()   Formula((no print))   SEMICOLON()   ") +
+                             "returning p" + popping + "3" + into + "Command\n" +
+                             stacks("S0 S1 S5 ", "Session()   Command((no print))   ") +
+                             "time to say goodbye!\n");
+    EXPECT_EQ(result.type, sym_Command);
+    EXPECT_TRUE(f.p.stop);
+    EXPECT_FALSE(f.p.haslookahead()) << "nothing after the semicolon may be read";
+}
+
+TEST(ParserTrace, RecoveryAtLevelTwo) {
+    fixture f("&;", 2);
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    const std::string into = " state(s) and symbol(s) from the stack and reducing into ";
+    const std::string lasterror = "last error was 0 symbols ago\n";
+    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") + "popping 0" + into +
+                             "Session\n" + stacks("S0 S1 ", "Session()   ") +
+                             "unexpected AND\n"
+                             "trying to recover\n"
+                             "time since last error = 0\n"
+                             "possible shifts after the _recover_ symbol: { 1/S12 }\n"
+                             "lookahead = AND()\n"
+                             "not yet recovered, time since last error = 0\n"
+                             "0 is candidate\n"
+                             "recovery will be into state 35\n"
+                             "recovery complete\n" +
+                             stacks("S0 S1 S12 S35 ", "Session()   _recover_()   SEMICOLON()   ") +
+                             lasterror + "popping 2" + into + "Command\n" +
+                             stacks("S0 S1 S5 ", "Session()   Command((no print))   ") + lasterror +
+                             "popping 2" + into + "Session\n" + stacks("S0 S1 ", "Session()   ") +
+                             lasterror + "we accept the input\n");
+    EXPECT_EQ(result.type, sym_Session);
+}
+
+TEST(ParserTrace, RecoveryPointsListNearestLast) {
+    fixture f("((p & );", 1);
+    capture out;
+    f.p.parse(sym_Session);
+    EXPECT_NE(out.str().find("possible shifts after the _recover_ symbol: { 1/S12, 2/S40, 3/S40 }\n"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST(ParserTrace, FailedRecoveryAtTerminator) {
+    fixture f("p &", 1);
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    const std::string text = out.str();
+    const std::string tail = "unexpected EOF\n"
+                             "possible shifts after the _recover_ symbol: { 1/S12 }\n"
+                             "reached a terminator\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(result.type, sym_recover);
+    EXPECT_EQ(f.p.getlookahead().type, sym_EOF);
+    EXPECT_EQ(f.p.statestack.size(), 4u) << "a failed recovery leaves the stacks as they were";
+}
+
+TEST(ParserTrace, RecoveryRunsOutOfPatience) {
+    fixture f("& p q r;", 1);
+    f.p.patience = 2;
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    const std::string text = out.str();
+    const std::string tail = "unexpected AND\n"
+                             "possible shifts after the _recover_ symbol: { 1/S12 }\n"
+                             "not yet recovered, time since last error = 0\n"
+                             "not yet recovered, time since last error = 1\n"
+                             "recovery ran out of patience\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(result.type, sym_recover);
+    ASSERT_TRUE(f.p.haslookahead());
+    EXPECT_EQ(f.p.getlookahead().get<std::string>(), "q");
+}
+
+TEST(ParserTrace, NoPatienceGivesUpAtOnce) {
+    fixture f("&;", 1);
+    f.p.patience = 0;
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    const std::string text = out.str();
+    const std::string tail = "unexpected AND\nrecovery ran out of patience\n";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(result.type, sym_recover);
+}
+
+TEST(ParserErrors, ErrorDistanceDecidesWhatIsReported) {
+    struct {
+        std::uint32_t distance;
+        const char* input;
+        std::string expected;
+    } cases[] = {
+        {3, "&;&;", "unexpected AND\n"},
+        {0, "&;&;", "unexpected AND\nunexpected AND\n"},
+        {3, "&;p;q;&;", "unexpected AND\n    formula: p\n    formula: q\nunexpected AND\n"},
+        {10, "&;p;q;&;", "unexpected AND\n    formula: p\n    formula: q\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        fixture f(c.input);
+        f.p.errordistance = c.distance;
+        capture out;
+        f.p.parse(sym_Session);
+        EXPECT_EQ(out.str(), c.expected);
+    }
+}
+
+TEST(ParserErrors, SinceLastErrorStopsAtItsMaximum) {
+    fixture f("p & q;");
+    f.p.sincelasterror = 99999998;
+    capture out;
+    f.p.parse(sym_Session);
+    EXPECT_EQ(f.p.sincelasterror, 99999999u);
+}
+
+TEST(ParserErrors, SyntaxErrorWithoutLookahead) {
+    fixture f("");
+    capture out;
+    f.p.syntaxerror();
+    EXPECT_EQ(out.str(), "syntax error\n");
+    EXPECT_EQ(f.p.sincelasterror, 0u);
+}
+
+parser::expectation pattern(std::initializer_list<parser::expectation::seenonstack> elements,
+                            const char* message) {
+    return parser::expectation{elements, message};
+}
+
+TEST(ParserErrors, MatchFindsPatternsDownTheStack) {
+    fixture f("");
+    for (symboltype t : {sym_Session, sym_Formula, sym_AND, sym_NOT})
+        f.p.symbolstack.emplace_back(t);
+    const std::size_t nomatch = 5;
+    struct {
+        parser::expectation e;
+        std::size_t position;
+    } cases[] = {
+        {pattern({{{sym_NOT}, 0}}, "top"), 3},
+        {pattern({{{sym_AND}, 0}}, "not at the top"), nomatch},
+        {pattern({{{sym_AND}, 1}}, "one skipped"), 2},
+        {pattern({{{sym_Formula}, 0}, {{sym_AND}, 1}}, "two elements"), 1},
+        {pattern({{{sym_Session}, 0}, {{sym_AND}, 1}}, "gap too large"), nomatch},
+        {pattern({{{sym_Session}, 1}, {{sym_AND, sym_NOT}, 0}}, "set of symbols"), 0},
+        {pattern({{{sym_Command}, 10}}, "absent"), nomatch},
+        {pattern({}, "empty"), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.e.message);
+        EXPECT_EQ(f.p.match(c.e), c.position);
+    }
+}
+
+// Restores the error patterns, which are shared by every parser.
+struct patternguard {
+    std::vector<parser::expectation> saved = parser::errormessages;
+    ~patternguard() { parser::errormessages = saved; }
+};
+
+TEST(ParserErrors, DeepestPatternIsReported) {
+    patternguard guard;
+    parser::errormessages = {
+        pattern({{{sym_AND}, 0}}, "near"),
+        pattern({{{sym_Session}, 5}}, "deep"),
+        pattern({{{sym_Session}, 5}}, "deep but later"),
+    };
+    fixture f("p & ;");
+    capture out;
+    f.p.parse(sym_Session);
+    EXPECT_EQ(out.str(), "expected deep instead of SEMICOLON\n");
+}
+
+TEST(ParserErrors, PatternWithoutLookahead) {
+    patternguard guard;
+    parser::errormessages = {pattern({}, "anything")};
+    fixture f("");
+    capture out;
+    f.p.syntaxerror();
+    EXPECT_EQ(out.str(), "expected anything\n");
+}
+
+TEST(ParserChecks, MovableReport) {
+    fixture f("");
+    f.p.checkmovable = 1;
+    capture out;
+    f.p.parse(sym_Session);
+    EXPECT_EQ(out.str(), "class symbol is nothrow move constructible\n   (that is good)\n");
+}
+
+TEST(ParserChecks, WrongAttributeIsReported) {
+    const std::string report =
+        "\ntokenizer created symbol with incorrect attribute:\n   ID((no print))\n\n";
+    {
+        fixture f("");
+        f.p.checkattributes = 1;
+        f.p.lookahead.emplace(sym_ID, std::uint32_t(7));
+        capture out;
+        // The shift goes on; the action that needs the text then meets the wrong alternative.
+        EXPECT_THROW(f.p.parse(sym_Session), std::bad_variant_access);
+        EXPECT_EQ(out.str(), report);
+    }
+    {
+        fixture f("");
+        f.p.checkattributes = 2;
+        f.p.lookahead.emplace(sym_ID, std::uint32_t(7));
+        capture out;
+        try {
+            f.p.parse(sym_Session);
+            FAIL() << "expected a logic error";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), "stopping because of this");
+        }
+        EXPECT_EQ(out.str(), report);
+    }
+    {
+        fixture f("p;");
+        f.p.checkattributes = 2;
+        capture out;
+        EXPECT_EQ(f.p.parse(sym_Session).type, sym_Session) << "symbols of the tokenizer fit";
+    }
+}
+
+TEST(ParserState, ResetKeepsTheLookahead) {
+    fixture f("p; # q;", 1);
+    {
+        capture out;
+        f.p.parse(sym_Session);
+    }
+    capture out;
+    f.p.reset();
+    EXPECT_EQ(out.str(), "Resetting parser\nlookahead still contains EOF()\n");
+    EXPECT_TRUE(f.p.statestack.empty());
+    EXPECT_TRUE(f.p.symbolstack.empty());
+    EXPECT_FALSE(f.p.stop);
+    ASSERT_TRUE(f.p.haslookahead());
+}
+
+TEST(ParserState, ParseAfterResetStartsWithTheOldLookahead) {
+    fixture f("RETURN p; q;", 1);
+    {
+        capture out;
+        f.p.parse(sym_Session);
+    }
+    f.p.resetlookahead();
+    f.p.ensurelookahead();
+    EXPECT_EQ(f.p.getlookahead().get<std::string>(), "q");
+    f.p.tracelevel = 0;
+    f.p.reset();
+    f.p.tracelevel = 1;
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    EXPECT_EQ(out.str().rfind("Starting parser:\nstarting with lookahead = ID(\"q\")\n", 0), 0u)
+        << out.str();
+    EXPECT_NE(out.str().find("    formula: q\n"), std::string::npos);
+    EXPECT_EQ(result.type, sym_Session);
+}
+
+TEST(ParserState, LookaheadIsReadOnce) {
+    fixture f("p q");
+    EXPECT_FALSE(f.p.haslookahead());
+    EXPECT_THROW(f.p.getlookahead(), std::bad_optional_access);
+    f.p.ensurelookahead();
+    f.p.ensurelookahead();
+    EXPECT_EQ(f.p.getlookahead().get<std::string>(), "p");
+    f.p.resetlookahead();
+    f.p.ensurelookahead();
+    EXPECT_EQ(f.p.getlookahead().get<std::string>(), "q");
+}
+
+TEST(ParserState, TopSymbolCountsFromTheTop) {
+    fixture f("");
+    f.p.symbolstack.emplace_back(sym_Session);
+    f.p.symbolstack.emplace_back(sym_ID, std::string("x"));
+    f.p.symbolstack.emplace_back(sym_AND);
+    EXPECT_EQ(f.p.topsymbol(1).type, sym_AND);
+    EXPECT_EQ(f.p.topsymbol(2).get<std::string>(), "x");
+    EXPECT_EQ(f.p.topsymbol(3).type, sym_Session);
+}
+
+TEST(ParserState, PrintShowsTheLastErrorOnlyWhenRecent) {
+    fixture f("");
+    f.p.statestack = {0, 1};
+    f.p.symbolstack.emplace_back(sym_Session);
+    std::ostringstream before;
+    f.p.print(before);
+    EXPECT_EQ(before.str(), stacks("S0 S1 ", "Session()   "));
+    f.p.sincelasterror = 999;
+    std::ostringstream recent;
+    f.p.print(recent);
+    EXPECT_EQ(recent.str(), stacks("S0 S1 ", "Session()   ") + "last error was 999 symbols ago\n");
+    f.p.sincelasterror = 1000;
+    std::ostringstream old;
+    f.p.print(old);
+    EXPECT_EQ(old.str(), stacks("S0 S1 ", "Session()   "));
+}
+
+TEST(ParserConditions, PrecedenceTable) {
+    // Rows: a rule of each operator; columns: lookahead AND, OR, IMP, EQUIV, SEMICOLON.
+    using cond = std::int16_t (parser::*)() const;
+    struct {
+        const char* name;
+        cond c;
+        int expected[5];
+    } rows[] = {
+        {"not", &parser::cond10, {1, 1, 1, 1, 1}},  {"and", &parser::cond11, {1, 1, 1, 1, 1}},
+        {"or", &parser::cond12, {0, 1, 1, 1, 1}},   {"imp", &parser::cond13, {0, 0, 0, 1, 1}},
+        {"equiv", &parser::cond14, {0, 0, 0, -1, 1}}, {"box index", &parser::cond15, {1, 1, 1, 1, 1}},
+        {"box bracket", &parser::cond16, {1, 1, 1, 1, 1}}, {"dia index", &parser::cond17, {1, 1, 1, 1, 1}},
+        {"dia bracket", &parser::cond18, {1, 1, 1, 1, 1}}, {"box", &parser::cond19, {1, 1, 1, 1, 1}},
+        {"dia", &parser::cond20, {1, 1, 1, 1, 1}},
+    };
+    const symboltype lookaheads[5] = {sym_AND, sym_OR, sym_IMP, sym_EQUIV, sym_SEMICOLON};
+    fixture f("");
+    for (const auto& row : rows)
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(std::string(row.name) + " before " + getcstring(lookaheads[k]));
+            f.p.lookahead.emplace(lookaheads[k]);
+            EXPECT_EQ((f.p.*row.c)(), row.expected[k]);
+        }
+}
+
+// Changes one table entry for the lifetime of the object; parsers built meanwhile see it.
+template <typename table, typename key, typename value> struct tableedit {
+    table& t;
+    key k;
+    std::optional<value> saved;
+    tableedit(table& t, key k, std::optional<value> replacement) : t(t), k(k) {
+        if (auto it = t.find(k); it != t.end()) saved = it->second;
+        if (replacement)
+            t.insert_or_assign(k, *replacement);
+        else
+            t.erase(k);
+    }
+    ~tableedit() {
+        if (saved)
+            t.insert_or_assign(k, *saved);
+        else
+            t.erase(k);
+    }
+};
+
+struct reductioninfoedit {
+    std::size_t state;
+    std::pair<char, std::size_t> saved;
+    reductioninfoedit(std::size_t state, std::pair<char, std::size_t> entry)
+        : state(state), saved(parser::reductioninfo[state]) {
+        parser::reductioninfo[state] = entry;
+    }
+    ~reductioninfoedit() { parser::reductioninfo[state] = saved; }
+};
+
+TEST(ParserInternalErrors, UnknownKind) {
+    reductioninfoedit edit(0, {'X', 1});
+    fixture f("p;");
+    capture out;
+    try {
+        f.p.parse(sym_Session);
+        FAIL() << "expected a logic error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "reduction info not recognized");
+    }
+    EXPECT_EQ(out.str(), "X\n");
+}
+
+TEST(ParserInternalErrors, UnknownRule) {
+    reductioninfoedit edit(0, {'D', 29});
+    fixture f("p;");
+    try {
+        f.p.parse(sym_Session);
+        FAIL() << "expected a logic error";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "reducing unknown rule");
+    }
+}
+
+TEST(ParserInternalErrors, MissingGoto) {
+    tableedit<decltype(parser::shifts), parser::statesymbol, std::size_t> edit(
+        parser::shifts, parser::statesymbol(0, sym_Session), std::nullopt);
+    fixture f("p;");
+    EXPECT_THROW(f.p.parse(sym_Session), std::out_of_range);
+}
+
+TEST(ParserInternalErrors, UnknownStartSymbol) {
+    fixture f("p;", 1);
+    capture out;
+    EXPECT_THROW(f.p.parse(sym_Formula), std::out_of_range);
+    EXPECT_EQ(out.str(), "Starting parser:\nstartsymbol Formula is not a start symbol\n");
+}
+
+TEST(ParserInternalErrors, NoRecoveryPoints) {
+    tableedit<decltype(parser::shifts), parser::statesymbol, std::size_t> edit(
+        parser::shifts, parser::statesymbol(1, sym_recover), std::nullopt);
+    fixture f("& p;", 1);
+    capture out;
+    symbol result = f.p.parse(sym_Session);
+    const std::string text = out.str();
+    const std::string tail = "unexpected AND\n"
+                             "possible shifts after the _recover_ symbol: { }\n"
+                             "no recovering shifts found\n"
+                             "AND()\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(result.type, sym_recover);
+}
+
+TEST(ParserInternalErrors, NegativeConditionCancelsTheShift) {
+    // Rule 14 before EQUIV in state 50: neither reduce nor shift, so a syntax error.
+    fixture f("p <-> q <-> r;", 3);
+    capture out;
+    f.p.parse(sym_Session);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("shift candidate 30\nreduction candidates: 14 \ntrying to reduce rule 14\n"
+                        "unexpected EQUIV\n"),
+              std::string::npos)
+        << text;
+}
+
+} // namespace
