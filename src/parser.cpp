@@ -762,8 +762,9 @@ bool parser::recover(const symbolset& terminators) {
                 statestack.push_back(target);
                 symbolstack.push_back(std::move(*lookahead));
                 lookahead.reset();
-                if (tracelevel >= 2) out << "recovery complete"
-                                         << "\n";
+                if (tracelevel >= 2)
+                    out << "recovery complete"
+                        << "\n";
                 sincelasterror = 0;
                 return true;
             }

@@ -60,7 +60,8 @@ class pipedprogram {
     bool waitfor(const std::string& expected, int seconds = 10) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (received.size() < expected.size() ||
-               received.compare(received.size() - expected.size(), expected.size(), expected) != 0) {
+               received.compare(received.size() - expected.size(), expected.size(), expected) !=
+                   0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
@@ -84,8 +85,8 @@ class pipedprogram {
 
 TEST(Interactive, EchoArrivesBeforeTheNextLineIsSent) {
     pipedprogram program;
-    ASSERT_TRUE(program.waitfor(banner)) << "banner and prompt before any input, got: "
-                                         << program.received;
+    ASSERT_TRUE(program.waitfor(banner))
+        << "banner and prompt before any input, got: " << program.received;
 
     program.send("p & [a]q;\n");
     std::string echo = "    formula: &( p, [ a ]( q ) )\n";

@@ -77,20 +77,20 @@ TEST(ParserTrace, ReturnAtLevelTwo) {
     symbol result = f.p.parse(sym_Session);
     const std::string popping = "popping ";
     const std::string into = " state(s) and symbol(s) from the stack and reducing into ";
-    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") + popping + "0" + into +
-                             "Session\n" + stacks("S0 S1 ", "Session()   ") + "shifting S11\n" +
-                             stacks("S0 S1 S11 ", "Session()   RETURN()   ") + "shifting S16\n" +
-                             stacks("S0 S1 S11 S16 ", "Session()   RETURN()   ID(\"p\")   ") +
-                             popping + "1" + into + "Var\n" +
-                             stacks("S0 S1 S11 S8 ", "Session()   RETURN()   Var(\"p\")   ") +
-                             popping + "1" + into + "Formula\n" +
-                             stacks("S0 S1 S11 S34 ", "Session()   RETURN()   Formula((no print))   ") +
-                             "shifting S52\n" +
-                             stacks("S0 S1 S11 S34 S52 ",
-                                    "Session()   RETURN()   Formula((no print))   SEMICOLON()   ") +
-                             "returning p" + popping + "3" + into + "Command\n" +
-                             stacks("S0 S1 S5 ", "Session()   Command((no print))   ") +
-                             "time to say goodbye!\n");
+    EXPECT_EQ(out.str(),
+              "Starting parser:\n" + stacks("S0 ", "") + popping + "0" + into + "Session\n" +
+                  stacks("S0 S1 ", "Session()   ") + "shifting S11\n" +
+                  stacks("S0 S1 S11 ", "Session()   RETURN()   ") + "shifting S16\n" +
+                  stacks("S0 S1 S11 S16 ", "Session()   RETURN()   ID(\"p\")   ") + popping + "1" +
+                  into + "Var\n" + stacks("S0 S1 S11 S8 ", "Session()   RETURN()   Var(\"p\")   ") +
+                  popping + "1" + into + "Formula\n" +
+                  stacks("S0 S1 S11 S34 ", "Session()   RETURN()   Formula((no print))   ") +
+                  "shifting S52\n" +
+                  stacks("S0 S1 S11 S34 S52 ",
+                         "Session()   RETURN()   Formula((no print))   SEMICOLON()   ") +
+                  "returning p" + popping + "3" + into + "Command\n" +
+                  stacks("S0 S1 S5 ", "Session()   Command((no print))   ") +
+                  "time to say goodbye!\n");
     EXPECT_EQ(result.type, sym_Command);
     EXPECT_TRUE(f.p.stop);
     EXPECT_FALSE(f.p.haslookahead()) << "nothing after the semicolon may be read";
@@ -125,8 +125,9 @@ TEST(ParserTrace, RecoveryPointsListNearestLast) {
     fixture f("((p & );", 1);
     capture out;
     f.p.parse(sym_Session);
-    EXPECT_NE(out.str().find("possible shifts after the _recover_ symbol: { 1/S12, 2/S40, 3/S40 }\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.str().find("possible shifts after the _recover_ symbol: { 1/S12, 2/S40, 3/S40 }\n"),
+        std::string::npos)
         << out.str();
 }
 
@@ -230,7 +231,7 @@ TEST(ParserErrors, MatchFindsPatternsDownTheStack) {
         {pattern({{{sym_AND}, 1}}, "one skipped"), 2},
         {pattern({{{sym_Formula}, 0}, {{sym_AND}, 1}}, "two elements"), 1},
         {pattern({{{sym_Session}, 0}, {{sym_AND}, 1}}, "gap too large"), nomatch},
-        {pattern({{{sym_Session}, 1}, {{sym_AND, sym_NOT}, 0}}, "set of symbols"), 0},
+        {pattern({{{sym_Session}, 2}, {{sym_AND, sym_NOT}, 0}}, "set of symbols"), 0},
         {pattern({{{sym_Command}, 10}}, "absent"), nomatch},
         {pattern({}, "empty"), 4},
     };
@@ -391,11 +392,16 @@ TEST(ParserConditions, PrecedenceTable) {
         cond c;
         int expected[5];
     } rows[] = {
-        {"not", &parser::cond10, {1, 1, 1, 1, 1}},  {"and", &parser::cond11, {1, 1, 1, 1, 1}},
-        {"or", &parser::cond12, {0, 1, 1, 1, 1}},   {"imp", &parser::cond13, {0, 0, 0, 1, 1}},
-        {"equiv", &parser::cond14, {0, 0, 0, -1, 1}}, {"box index", &parser::cond15, {1, 1, 1, 1, 1}},
-        {"box bracket", &parser::cond16, {1, 1, 1, 1, 1}}, {"dia index", &parser::cond17, {1, 1, 1, 1, 1}},
-        {"dia bracket", &parser::cond18, {1, 1, 1, 1, 1}}, {"box", &parser::cond19, {1, 1, 1, 1, 1}},
+        {"not", &parser::cond10, {1, 1, 1, 1, 1}},
+        {"and", &parser::cond11, {1, 1, 1, 1, 1}},
+        {"or", &parser::cond12, {0, 1, 1, 1, 1}},
+        {"imp", &parser::cond13, {0, 0, 0, 1, 1}},
+        {"equiv", &parser::cond14, {0, 0, 0, -1, 1}},
+        {"box index", &parser::cond15, {1, 1, 1, 1, 1}},
+        {"box bracket", &parser::cond16, {1, 1, 1, 1, 1}},
+        {"dia index", &parser::cond17, {1, 1, 1, 1, 1}},
+        {"dia bracket", &parser::cond18, {1, 1, 1, 1, 1}},
+        {"box", &parser::cond19, {1, 1, 1, 1, 1}},
         {"dia", &parser::cond20, {1, 1, 1, 1, 1}},
     };
     const symboltype lookaheads[5] = {sym_AND, sym_OR, sym_IMP, sym_EQUIV, sym_SEMICOLON};

@@ -16,7 +16,8 @@ struct programrun {
     int status; // exit status, or -1 if the program did not exit normally
 };
 
-inline programrun runprogram(const std::string& input, const std::string& program = MODALREPL_PATH) {
+inline programrun runprogram(const std::string& input,
+                             const std::string& program = MODALREPL_PATH) {
     char inname[] = "/tmp/modalrepl-in-XXXXXX";
     char outname[] = "/tmp/modalrepl-out-XXXXXX";
     int infd = mkstemp(inname);

@@ -19,7 +19,9 @@ const std::string accepted = "parser returned Session()\n";
 const std::string returned = "parser returned Command((no print))\n";
 const std::string abandoned = "parser returned _recover_()\n";
 
-std::string echo(const std::string& prefix) { return "    formula: " + prefix + "\n"; }
+std::string echo(const std::string& prefix) {
+    return "    formula: " + prefix + "\n";
+}
 
 const std::vector<session> sessions = {
     // How a session ends.
@@ -33,29 +35,39 @@ const std::vector<session> sessions = {
     {"return without semicolon", "RETURN p", "unexpected EOF\n" + abandoned},
 
     // Precedence and associativity.
-    {"and before or", "p & q | r;\np | q & r;", echo("|( &( p, q ), r )") + echo("|( p, &( q, r ) )") + accepted},
+    {"and before or", "p & q | r;\np | q & r;",
+     echo("|( &( p, q ), r )") + echo("|( p, &( q, r ) )") + accepted},
     {"implication to the right", "p -> q -> r;", echo("->( p, ->( q, r ) )") + accepted},
     {"and to the left", "p & q & r;", echo("&( &( p, q ), r )") + accepted},
     {"or to the left", "p | q | r;", echo("|( |( p, q ), r )") + accepted},
     {"prefix operators bind tightest", "~p & q;\n[a]p -> q;\n<>p | ~[]q;",
-     echo("&( ~( p ), q )") + echo("->( [ a ]( p ), q )") + echo("|( < #1 >( p ), ~( [ #1 ]( q ) ) )") + accepted},
-    {"all levels", "p -> q | r & s <-> t;", echo("<->( ->( p, |( q, &( r, s ) ) ), t )") + accepted},
+     echo("&( ~( p ), q )") + echo("->( [ a ]( p ), q )") +
+         echo("|( < #1 >( p ), ~( [ #1 ]( q ) ) )") + accepted},
+    {"all levels", "p -> q | r & s <-> t;",
+     echo("<->( ->( p, |( q, &( r, s ) ) ), t )") + accepted},
     {"equivalence below implication", "p <-> q -> r;", echo("<->( p, ->( q, r ) )") + accepted},
-    {"parentheses", "(p | q) & ~(r);\n((p));", echo("&( |( p, q ), ~( r ) )") + echo("p") + accepted},
-    {"chained equivalence is an error", "p <-> q <-> r;\ns;", "unexpected EQUIV\n" + echo("s") + accepted},
+    {"parentheses", "(p | q) & ~(r);\n((p));",
+     echo("&( |( p, q ), ~( r ) )") + echo("p") + accepted},
+    {"chained equivalence is an error", "p <-> q <-> r;\ns;",
+     "unexpected EQUIV\n" + echo("s") + accepted},
     {"constants", "TRUE; true; FALSE; false; True;",
      echo("TRUE") + echo("TRUE") + echo("FALSE") + echo("FALSE") + echo("True") + accepted},
 
     // Modalities in their four spellings.
     {"unindexed is agent one", "[]p; [1]p; <>p; <1>p;",
-     echo("[ #1 ]( p )") + echo("[ #1 ]( p )") + echo("< #1 >( p )") + echo("< #1 >( p )") + accepted},
+     echo("[ #1 ]( p )") + echo("[ #1 ]( p )") + echo("< #1 >( p )") + echo("< #1 >( p )") +
+         accepted},
     {"bracketed index", "[a]p; <b>p; [3]p; <12>~p; [007]p;",
-     echo("[ a ]( p )") + echo("< b >( p )") + echo("[ #3 ]( p )") + echo("< #12 >( ~( p ) )") + "unexpected NUMBER\n" + accepted},
+     echo("[ a ]( p )") + echo("< b >( p )") + echo("[ #3 ]( p )") + echo("< #12 >( ~( p ) )") +
+         "unexpected NUMBER\n" + accepted},
     {"index after the operator", "[]a p; <>3 p; <>3p; []b []c q;",
-     echo("[ a ]( p )") + echo("< #3 >( p )") + echo("< #3 >( p )") + echo("[ b ]( [ c ]( q ) )") + accepted},
+     echo("[ a ]( p )") + echo("< #3 >( p )") + echo("< #3 >( p )") + echo("[ b ]( [ c ]( q ) )") +
+         accepted},
     {"identifier after [] is a variable before an operator", "[]a; []a & p; <>a -> q; ([]a);",
-     echo("[ #1 ]( a )") + echo("&( [ #1 ]( a ), p )") + echo("->( < #1 >( a ), q )") + echo("[ #1 ]( a )") + accepted},
-    {"number after [] must be an index", "[]3;\n[]3 p;", "unexpected SEMICOLON\n" + echo("[ #3 ]( p )") + accepted},
+     echo("[ #1 ]( a )") + echo("&( [ #1 ]( a ), p )") + echo("->( < #1 >( a ), q )") +
+         echo("[ #1 ]( a )") + accepted},
+    {"number after [] must be an index", "[]3;\n[]3 p;",
+     "unexpected SEMICOLON\n" + echo("[ #3 ]( p )") + accepted},
     {"identifier after [] before a bracket", "[]a ];", "unexpected BOXEND\n" + accepted},
     {"large index wraps", "[4294967297]p;", echo("[ #1 ]( p )") + accepted},
 
@@ -70,7 +82,8 @@ const std::vector<session> sessions = {
 
     // Negation normal form.
     {"nnf", "NNF(~~p); NNF(~p); NNF(~(p -> q)); NNF(p <-> q);",
-     echo("p") + echo("~( p )") + echo("&( p, ~( q ) )") + echo("&( |( ~( p ), q ), |( p, ~( q ) ) )") + accepted},
+     echo("p") + echo("~( p )") + echo("&( p, ~( q ) )") +
+         echo("&( |( ~( p ), q ), |( p, ~( q ) ) )") + accepted},
     {"nnf through modalities", "NNF(~[a]p); NNF(~<>(p | ~q)); NNF(~TRUE);",
      echo("< a >( ~( p ) )") + echo("[ #1 ]( &( ~( p ), q ) )") + echo("FALSE") + accepted},
     {"nnf inside a formula", "$x = ~(p & q); NNF($x) -> $x;",
@@ -78,10 +91,12 @@ const std::vector<session> sessions = {
     {"nnf needs parentheses", "NNF p;\nq;", "unexpected ID\n" + echo("q") + accepted},
 
     // Syntax errors and recovery.
-    {"error inside parentheses", "(p & );", "unexpected RIGHTPAR\n" + echo("< ERROR >( FALSE )") + accepted},
-    {"error inside nnf", "NNF(p & );", "unexpected RIGHTPAR\n" + echo("< wrong NNF >( FALSE )") + accepted},
-    {"error deep inside parentheses recovers at the nearest",
-     "((p & ) | q);", "unexpected RIGHTPAR\n" + echo("|( < ERROR >( FALSE ), q )") + accepted},
+    {"error inside parentheses", "(p & );",
+     "unexpected RIGHTPAR\n" + echo("< ERROR >( FALSE )") + accepted},
+    {"error inside nnf", "NNF(p & );",
+     "unexpected RIGHTPAR\n" + echo("< wrong NNF >( FALSE )") + accepted},
+    {"error deep inside parentheses recovers at the nearest", "((p & ) | q);",
+     "unexpected RIGHTPAR\n" + echo("|( < ERROR >( FALSE ), q )") + accepted},
     {"command level error", "p q;\nr;", "unexpected ID\n" + echo("r") + accepted},
     {"stray right parenthesis", ") x ;\np;", "unexpected ID\n" + echo("p") + accepted},
     {"stray box end", "] x ;\np;", "unexpected ID\n" + echo("p") + accepted},
@@ -92,7 +107,8 @@ const std::vector<session> sessions = {
      "unexpected AND\n" + echo("p") + echo("q") + "unexpected AND\n" + echo("r") + accepted},
     {"error at the end of input", "p & q", "unexpected EOF\n" + abandoned},
     {"skipping ends at the end of input", "p q r", "unexpected ID\n" + abandoned},
-    {"lone dollar and underscore", "$ p; q; r; _q; s;", "unexpected ERROR\n" + echo("q") + echo("r") + "unexpected ERROR\n" + echo("s") + accepted},
+    {"lone dollar and underscore", "$ p; q; r; _q; s;",
+     "unexpected ERROR\n" + echo("q") + echo("r") + "unexpected ERROR\n" + echo("s") + accepted},
 
     // Comments and layout.
     {"comments and blank lines", "// a comment\np /* inline */ & q;\n\n\t r;",
