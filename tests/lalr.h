@@ -7,8 +7,9 @@
 
 #include "symbol.h"
 
+#include <algorithm>
+#include <compare>
 #include <cstddef>
-#include <deque>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -46,11 +47,12 @@ struct state {
 
 class automaton {
   public:
-    // `special` are symbols that may be shifted but are never read as a lookahead (they are left
-    // out of every lookahead set). The start symbol's rules make state 0; there is no extra rule.
+    // `shiftonly` holds symbols that may be shifted but are never read as a lookahead (they are
+    // left out of every lookahead set). The start symbol's rules make state 0; there is no extra
+    // rule.
     automaton(std::vector<rule> rules, symboltype start, symbolset terminators,
-              symbolset special = {})
-        : rules_(std::move(rules)), start_(start), special_(std::move(special)) {
+              symbolset shiftonly = {})
+        : rules_(std::move(rules)), start_(start), shiftonly_(std::move(shiftonly)) {
         for (const rule& r : rules_)
             nonterminals_.insert(r.lhs);
         if (!nonterminals_.contains(start_)) throw std::logic_error("start symbol has no rule");
@@ -63,7 +65,7 @@ class automaton {
     const std::vector<rule>& rules() const { return rules_; }
     const std::vector<state>& states() const { return states_; }
     bool isnonterminal(symboltype t) const { return nonterminals_.contains(t); }
-    bool isspecial(symboltype t) const { return special_.contains(t); }
+    bool isshiftonly(symboltype t) const { return shiftonly_.contains(t); }
 
     // The lookahead set of rule `r`, completed in state `s` (terminals only).
     symbolset lookahead(std::size_t s, std::size_t r) const {
@@ -71,7 +73,7 @@ class automaton {
         auto it = states_.at(s).lookaheads.find(item{r, rules_.at(r).rhs.size()});
         if (it == states_.at(s).lookaheads.end()) return result;
         for (symboltype t : it->second)
-            if (!special_.contains(t)) result.insert(t);
+            if (!shiftonly_.contains(t)) result.insert(t);
         return result;
     }
 
@@ -88,7 +90,7 @@ class automaton {
   private:
     std::vector<rule> rules_;
     symboltype start_;
-    symbolset special_;
+    symbolset shiftonly_;
     symbolset nonterminals_;
     std::map<symboltype, symbolset> first_;
     std::set<symboltype> nullable_;
@@ -154,20 +156,27 @@ class automaton {
         return items;
     }
 
+    void addstate(const std::set<item>& kernel) {
+        state st;
+        st.kernel = kernel;
+        st.items = closure(kernel);
+        states_.push_back(std::move(st));
+    }
+
     void buildstates() {
         std::map<std::set<item>, std::size_t> number;
         std::set<item> startkernel;
         for (std::size_t r = 0; r < rules_.size(); ++r)
             if (rules_[r].lhs == start_) startkernel.insert(item{r, 0});
         number.emplace(startkernel, 0);
-        states_.push_back(state{.kernel = startkernel, .items = closure(startkernel)});
+        addstate(startkernel);
         for (std::size_t s = 0; s < states_.size(); ++s) {
             std::map<symboltype, std::set<item>> next;
             for (const item& i : states_[s].items)
                 if (!completeditem(i)) next[rules_[i.rule].rhs[i.dot]].insert({i.rule, i.dot + 1});
             for (auto& [x, kernel] : next) {
                 auto [it, isnew] = number.emplace(kernel, states_.size());
-                if (isnew) states_.push_back(state{.kernel = kernel, .items = closure(kernel)});
+                if (isnew) addstate(kernel);
                 states_[s].transitions[x] = it->second;
                 states_[it->second].enteredon.insert(x);
             }
