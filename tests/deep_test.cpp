@@ -1,0 +1,112 @@
+// Formulas a million levels deep: parsed, echoed, normalised, stored, fetched and released on
+// the default stack, and linear-time traps in the input, all through the program itself.
+
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int depth = 1000000;
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::string echo(const std::string& prefix) {
+    return "    formula: " + prefix + "\n";
+}
+const std::string accepted = "parser returned Session()\n";
+
+struct deepcase {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+TEST(Deep, MillionLevels) {
+    const std::string close = repeat(" )", depth);
+    const std::string negated = repeat("~( ", depth) + "p" + close;
+    const std::vector<deepcase> cases = {
+        {"negations", repeat("~", depth) + "p;", echo(repeat("~( ", depth) + "p" + close)},
+        {"boxes", repeat("[a]", depth) + "p;", echo(repeat("[ a ]( ", depth) + "p" + close)},
+        {"diamonds", repeat("<>", depth) + "q;", echo(repeat("< #1 >( ", depth) + "q" + close)},
+        {"indexed after the operator", repeat("[]b ", depth) + "q;",
+         echo(repeat("[ b ]( ", depth) + "q" + close)},
+        {"parentheses", repeat("(", depth) + "p" + repeat(")", depth) + ";", echo("p")},
+        {"right-nested implication", repeat("p -> ", depth) + "q;",
+         echo(repeat("->( p, ", depth) + "q" + close)},
+        {"left-nested conjunction", repeat("p & ", depth) + "p;",
+         echo(repeat("&( ", depth) + "p" + repeat(", p )", depth))},
+        {"mixture", repeat("(~[a]<>", depth) + "p" + repeat(")", depth) + ";",
+         echo(repeat("~( [ a ]( < #1 >( ", depth) + "p" + repeat(" ) ) )", depth))},
+        {"normal form", "NNF(" + repeat("~[a]", 2 * (depth / 2)) + "p);",
+         echo(repeat("< a >( [ a ]( ", depth / 2) + "p" + repeat(" )", 2 * (depth / 2)))},
+        {"normal form of implications", "NNF(" + repeat("p -> ", depth) + "q);",
+         echo(repeat("|( ~( p ), ", depth) + "q" + close)},
+        {"stored and fetched", "$x = " + repeat("~", depth) + "p; $y = $x & $x; $x; $y;",
+         echo(negated) + echo("&( " + negated + ", " + negated + " )")},
+    };
+    for (const deepcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        programrun run = runprogram(c.input);
+        EXPECT_EQ(run.status, 0);
+        // Compare sizes first: a mismatch of megabytes is useless to print.
+        ASSERT_EQ(run.out.size(), banner.size() + c.output.size() + accepted.size());
+        EXPECT_TRUE(run.out == banner + c.output + accepted);
+    }
+}
+
+TEST(Deep, ErrorsInsideDeepNestingRecoverInLinearTime) {
+    // Every ")" closes one of a million parentheses after an error inside it.
+    std::string input = repeat("(", depth) + "p" + repeat(" & )", depth) + ";";
+    programrun run = runprogram(input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, banner + "unexpected RIGHTPAR\n" + echo("< ERROR >( FALSE )") + accepted);
+}
+
+TEST(LinearTime, CommentTrapsAndBadBytes) {
+    const int n = 1000000;
+    const std::vector<deepcase> cases = {
+        // An unclosed comment leaves the rest of the input buffered; every later "/*" or "//"
+        // must not search it again.
+        {"unclosed block comments", repeat("/*;", n), "unexpected ERROR\n" + accepted},
+        {"unclosed line comments", repeat("//;", n), "unexpected ERROR\n" + accepted},
+        {"closed block comments", repeat("/*/*/p;", n / 4), repeat(echo("p"), n / 4) + accepted},
+        {"bad bytes", repeat(std::string("\x80;\0;", 4), n / 2), "unexpected ERROR\n" + accepted},
+    };
+    for (const deepcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        programrun run = runprogram(c.input);
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ(run.out.size(), banner.size() + c.output.size());
+        EXPECT_TRUE(run.out == banner + c.output);
+    }
+}
+
+long peakkilobytes(const std::string& input) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    programrun run = runprogram(input);
+    getrusage(RUSAGE_CHILDREN, &after);
+    EXPECT_EQ(run.status, 0);
+    // ru_maxrss of children is the largest child so far; a fresh small run cannot raise it,
+    // so compare runs in increasing size only.
+    return after.ru_maxrss;
+}
+
+TEST(Memory, ManyShortCommandsDoNotGrowTheProcess) {
+    long small = peakkilobytes(repeat("p & [a]q;\n", 10000));
+    long large = peakkilobytes(repeat("p & [a]q;\n", 1000000));
+    EXPECT_LE(large, small + 2048) << "peak resident size in KB: " << small << " then " << large;
+}
+
+} // namespace
