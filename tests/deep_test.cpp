@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -92,18 +91,39 @@ TEST(LinearTime, CommentTrapsAndBadBytes) {
     }
 }
 
+// Peak resident size of the program in KB, as /usr/bin/time reports it. The program must not
+// be our own child: a forked child starts with this test's (large) resident set.
 long peakkilobytes(const std::string& input) {
-    rusage before{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    programrun run = runprogram(input);
-    getrusage(RUSAGE_CHILDREN, &after);
-    EXPECT_EQ(run.status, 0);
-    // ru_maxrss of children is the largest child so far; a fresh small run cannot raise it,
-    // so compare runs in increasing size only.
-    return after.ru_maxrss;
+    char inname[] = "/tmp/modalrepl-mem-in-XXXXXX";
+    char errname[] = "/tmp/modalrepl-mem-err-XXXXXX";
+    int infd = mkstemp(inname);
+    int errfd = mkstemp(errname);
+    EXPECT_EQ(write(infd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(infd, 0, SEEK_SET);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(infd, 0);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(errfd, 2);
+        execl("/usr/bin/time", "time", "-f", "%M", MODALREPL_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream err(errname);
+    long kilobytes = -1;
+    err >> kilobytes;
+    close(infd);
+    close(errfd);
+    unlink(inname);
+    unlink(errname);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return kilobytes;
 }
 
 TEST(Memory, ManyShortCommandsDoNotGrowTheProcess) {
+    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
     long small = peakkilobytes(repeat("p & [a]q;\n", 10000));
     long large = peakkilobytes(repeat("p & [a]q;\n", 1000000));
     EXPECT_LE(large, small + 2048) << "peak resident size in KB: " << small << " then " << large;

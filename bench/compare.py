@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Times modalrepl against the two comparison programs, side by side.
+
+    bench/compare.py [--shared ../shared] [--work build/bench] [--program build/modalrepl]
+                     [--runs 5] [--files mixed,wide,nnf,lwb,deep] [--scale 1]
+
+Builds the comparison programs (shared/peer/build.sh) and the inputs (shared/bench/gen.py)
+into the work folder unless they are there already, checks with shared/bench/run.py that all
+programs print the same bytes, then runs every program on every file `runs` times, the
+programs interleaved so that a noisy machine hurts them alike. Prints the median CPU time
+(user + sys) of each, the ratios modalrepl / modal-bison and modalrepl / modal-fast, MB/s of
+input and the peak resident size.
+"""
+
+import argparse
+import os
+import resource
+import statistics
+import subprocess
+import sys
+
+FILES = "mixed,wide,nnf,lwb,deep"
+
+
+def run_once(program, path):
+    """Returns (cpu seconds, peak RSS KiB, exit status) of one run with output discarded."""
+    with open(path, "rb") as inp, open(os.devnull, "wb") as out:
+        proc = subprocess.Popen([program], stdin=inp, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--shared", default=os.path.join(root, "..", "shared"))
+    ap.add_argument("--work", default=os.path.join(root, "build", "bench"))
+    ap.add_argument("--program", default=os.path.join(root, "build", "modalrepl"))
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--files", default=FILES)
+    ap.add_argument("--scale", default="1")
+    a = ap.parse_args()
+
+    peers = os.path.join(a.work, "peers")
+    data = os.path.join(a.work, "data-" + a.scale)
+    if not os.path.exists(os.path.join(peers, "modal-fast")):
+        subprocess.run([os.path.join(a.shared, "peer", "build.sh"), peers], check=True,
+                       stdout=subprocess.DEVNULL)
+    files = a.files.split(",")
+    if not all(os.path.exists(os.path.join(data, f + ".txt")) for f in files):
+        subprocess.run([sys.executable, os.path.join(a.shared, "bench", "gen.py"), data,
+                        "--scale", a.scale, "--only", a.files], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    programs = [("modalrepl", os.path.abspath(a.program)),
+                ("modal-bison", os.path.join(peers, "modal-bison")),
+                ("modal-fast", os.path.join(peers, "modal-fast"))]
+
+    # Agreement on valid input; run.py exits non-zero when the outputs differ.
+    agree = subprocess.run([sys.executable, os.path.join(a.shared, "bench", "run.py"), data,
+                            "--no-time", "--files", a.files, "--peers", peers,
+                            "--program", "modalrepl=" + programs[0][1]])
+    if agree.returncode != 0:
+        print("warning: outputs differ or a program failed (see above)")
+
+    print()
+    print("| file | MB | modalrepl s | bison s | fast s | / bison | / fast | modalrepl MB/s "
+          "| RSS MiB modalrepl / bison / fast |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+    for f in files:
+        path = os.path.join(data, f + ".txt")
+        mb = os.path.getsize(path) / 1e6
+        times = {name: [] for name, _ in programs}
+        rss = {name: 0 for name, _ in programs}
+        status = {name: 0 for name, _ in programs}
+        for _ in range(a.runs):
+            for name, program in programs:
+                cpu, peak, code = run_once(program, path)
+                times[name].append(cpu)
+                rss[name] = max(rss[name], peak)
+                status[name] = status[name] or code
+        med = {name: statistics.median(t) for name, t in times.items()}
+        def show(name):
+            return "%.3f" % med[name] if status[name] == 0 else "fails (%d)" % status[name]
+        def ratio(other):
+            return "%.2f" % (med["modalrepl"] / med[other]) if status[other] == 0 and med[other] > 0 else "–"
+        print("| %s | %.1f | %s | %s | %s | %s | %s | %.1f | %.1f / %.1f / %.1f |" % (
+            f, mb, show("modalrepl"), show("modal-bison"), show("modal-fast"), ratio("modal-bison"),
+            ratio("modal-fast"), mb / med["modalrepl"] if med["modalrepl"] > 0 else 0,
+            rss["modalrepl"] / 1024, rss["modal-bison"] / 1024, rss["modal-fast"] / 1024), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,379 @@
+// The example sessions of the user guide (README.md) and of the manual page (modalrepl.1), run
+// through the built program: each documented output must be exactly what the program prints.
+//
+// README.md: an example is a fenced block with the info string "modal-input", followed (with
+// nothing but blank lines in between) by a fenced block with the info string "modal-output".
+// An output block that starts with the banner line is the complete output; any other output
+// block is what the program prints after the banner.
+//
+// modalrepl.1: an example is a ".EX"/".EE" block preceded by the comment line
+// `.\" modal-input`, followed by a ".EX"/".EE" block preceded by `.\" modal-output`; the output
+// never shows the banner. The roff escapes in these blocks are turned back into the characters
+// they stand for; any other escape or request inside them is a defect of the example.
+
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct example {
+    std::size_t line; // line of the input block's first line of text, counting from 1
+    std::string input;
+    std::string output; // the complete expected output, banner included
+};
+
+struct extraction {
+    std::vector<example> examples;
+    std::vector<std::string> problems; // one message per malformed example
+};
+
+std::vector<std::string> splitlines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string readfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string where(const std::string& file, std::size_t line) {
+    return file + ":" + std::to_string(line);
+}
+
+// The banner is part of an output block only when the block says so by starting with it.
+std::string completeoutput(const std::string& documented) {
+    return documented.rfind("tokenizer: ", 0) == 0 ? documented : banner + documented;
+}
+
+// ---- README.md ----
+
+struct fencedblock {
+    std::string info;
+    std::size_t firstline; // first line of the block's text
+    std::string text;      // every line followed by "\n"
+    std::size_t closingline;
+};
+
+extraction readmeexamples(const std::string& markdown, const std::string& file = "README.md") {
+    const std::vector<std::string> lines = splitlines(markdown);
+    extraction result;
+    std::vector<fencedblock> blocks;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("```", 0) != 0) continue;
+        fencedblock block{lines[i].substr(3), i + 2, "", 0};
+        std::size_t j = i + 1;
+        while (j < lines.size() && lines[j] != "```")
+            block.text += lines[j++] + "\n";
+        if (j == lines.size()) {
+            result.problems.push_back(where(file, i + 1) + ": fenced block is never closed");
+            break;
+        }
+        block.closingline = j + 1;
+        blocks.push_back(std::move(block));
+        i = j;
+    }
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const fencedblock& block = blocks[k];
+        if (block.info == "modal-output") {
+            result.problems.push_back(where(file, block.firstline - 1) +
+                                      ": output block without an input block before it");
+            continue;
+        }
+        if (block.info != "modal-input") continue;
+        bool paired = k + 1 < blocks.size() && blocks[k + 1].info == "modal-output";
+        if (paired) {
+            for (std::size_t l = block.closingline; l + 1 < blocks[k + 1].firstline - 1; ++l)
+                if (!lines[l].empty()) paired = false;
+        }
+        if (!paired) {
+            result.problems.push_back(where(file, block.firstline - 1) +
+                                      ": input block not followed by an output block");
+            continue;
+        }
+        result.examples.push_back(
+            {block.firstline, block.text, completeoutput(blocks[k + 1].text)});
+        ++k;
+    }
+    return result;
+}
+
+// ---- modalrepl.1 ----
+
+// The text that a line of a no-fill example block stands for, or an explanation in `problem`.
+std::string unescaperoff(const std::string& line, std::string& problem) {
+    static const std::array<std::pair<const char*, char>, 7> named = {{
+        {"ti", '~'},
+        {"ba", '|'},
+        {"ha", '^'},
+        {"aq", '\''},
+        {"dq", '"'},
+        {"rs", '\\'},
+        {"at", '@'},
+    }};
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\') {
+            text += line[i];
+            continue;
+        }
+        if (i + 1 == line.size()) {
+            problem = "backslash at the end of a line";
+            return text;
+        }
+        char c = line[++i];
+        if (c == '-') {
+            text += '-';
+        } else if (c == 'e') {
+            text += '\\';
+        } else if (c == '&') {
+        } else if (c == '(' && i + 2 < line.size()) {
+            std::string name = line.substr(i + 1, 2);
+            bool known = false;
+            for (const auto& [roffname, character] : named) {
+                if (name == roffname) {
+                    text += character;
+                    known = true;
+                }
+            }
+            if (!known) {
+                problem = "unknown character escape \\(" + name;
+                return text;
+            }
+            i += 2;
+        } else {
+            problem = std::string("unexpected escape \\") + c;
+            return text;
+        }
+    }
+    return text;
+}
+
+extraction manpageexamples(const std::string& roff, const std::string& file = "modalrepl.1") {
+    const std::vector<std::string> lines = splitlines(roff);
+    extraction result;
+    bool haveinput = false;
+    example pending{0, "", ""};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool isinput = lines[i] == ".\\\" modal-input";
+        const bool isoutput = lines[i] == ".\\\" modal-output";
+        if (!isinput && !isoutput) continue;
+        const std::size_t marker = i + 1;
+        if (i + 1 >= lines.size() || lines[i + 1] != ".EX") {
+            result.problems.push_back(where(file, marker) + ": marker not followed by .EX");
+            continue;
+        }
+        std::string text;
+        std::size_t j = i + 2;
+        for (; j < lines.size() && lines[j] != ".EE"; ++j) {
+            std::string problem;
+            if (lines[j].rfind(".", 0) == 0 || lines[j].rfind("'", 0) == 0)
+                problem = "request inside an example";
+            std::string plain = unescaperoff(lines[j], problem);
+            if (!problem.empty()) {
+                result.problems.push_back(where(file, j + 1) + ": " + problem);
+            }
+            text += plain + "\n";
+        }
+        if (j == lines.size()) {
+            result.problems.push_back(where(file, marker) + ": .EX without .EE");
+            break;
+        }
+        i = j;
+        if (isinput) {
+            if (haveinput)
+                result.problems.push_back(where(file, pending.line) +
+                                          ": input example without output");
+            pending = {marker + 2, text, ""};
+            haveinput = true;
+        } else if (!haveinput) {
+            result.problems.push_back(where(file, marker) + ": output example without input");
+        } else {
+            pending.output = banner + text;
+            result.examples.push_back(pending);
+            haveinput = false;
+        }
+    }
+    if (haveinput)
+        result.problems.push_back(where(file, pending.line) + ": input example without output");
+    return result;
+}
+
+// ---- running the examples ----
+
+void expectrunsasdocumented(const std::vector<example>& examples, const std::string& file) {
+    for (std::size_t k = 0; k < examples.size(); ++k) {
+        const example& e = examples[k];
+        SCOPED_TRACE("example " + std::to_string(k + 1) + " of " + std::to_string(examples.size()) +
+                     ", input at " + where(file, e.line));
+        programrun run = runprogram(e.input);
+        EXPECT_EQ(run.out, e.output);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+std::string commandoutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "cannot run: " + command;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    if (status != 0) out += "exit status " + std::to_string(status) + " of: " + command + "\n";
+    return out;
+}
+
+bool haveprogram(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+const std::string readmepath = std::string(SOURCE_DIR) + "/README.md";
+const std::string manpagepath = std::string(SOURCE_DIR) + "/modalrepl.1";
+
+// ---- the extractors themselves ----
+
+TEST(ReadmeExtraction, FindsPairsWithAndWithoutBanner) {
+    const std::string markdown = "# title\n"             // 1
+                                 "```sh\n"               // 2
+                                 "not an example\n"      // 3
+                                 "```\n"                 // 4
+                                 "```modal-input\n"      // 5
+                                 "p;\n"                  // 6
+                                 "```\n"                 // 7
+                                 "\n"                    // 8
+                                 "```modal-output\n"     // 9
+                                 "    formula: p\n"      // 10
+                                 "```\n"                 // 11
+                                 "text\n"                // 12
+                                 "```modal-input\n"      // 13
+                                 "q;\n"                  // 14
+                                 "r;\n"                  // 15
+                                 "```\n"                 // 16
+                                 "```modal-output\n"     // 17
+                                 "tokenizer: whatever\n" // 18
+                                 "```\n";                // 19
+    extraction found = readmeexamples(markdown);
+    EXPECT_TRUE(found.problems.empty());
+    ASSERT_EQ(found.examples.size(), 2u);
+    EXPECT_EQ(found.examples[0].line, 6u);
+    EXPECT_EQ(found.examples[0].input, "p;\n");
+    EXPECT_EQ(found.examples[0].output, banner + "    formula: p\n");
+    EXPECT_EQ(found.examples[1].line, 14u);
+    EXPECT_EQ(found.examples[1].input, "q;\nr;\n");
+    EXPECT_EQ(found.examples[1].output, "tokenizer: whatever\n");
+}
+
+TEST(ReadmeExtraction, ReportsMalformedExamples) {
+    // Text between the blocks breaks the pair: both blocks are then reported.
+    extraction separated =
+        readmeexamples("```modal-input\np;\n```\ntext\n```modal-output\nx\n```\n");
+    EXPECT_EQ(separated.problems.size(), 2u) << "text between input and output";
+    EXPECT_TRUE(separated.examples.empty());
+    EXPECT_EQ(readmeexamples("```modal-input\np;\n```\n").problems.size(), 1u)
+        << "input without output";
+    EXPECT_EQ(readmeexamples("```modal-output\np\n```\n").problems.size(), 1u)
+        << "output without input";
+    EXPECT_EQ(readmeexamples("```modal-input\np;\n").problems.size(), 1u) << "unclosed block";
+    EXPECT_TRUE(readmeexamples("no examples at all\n").examples.empty());
+}
+
+TEST(ManpageExtraction, UnescapesAndPairs) {
+    const std::string roff = ".SH EXAMPLES\n"
+                             ".\\\" modal-input\n"
+                             ".EX\n"
+                             "\\(tip \\-> q \\(ba r;\n"
+                             ".EE\n"
+                             "prints\n"
+                             ".\\\" modal-output\n"
+                             ".EX\n"
+                             "    formula: \\&x\n"
+                             ".EE\n";
+    extraction found = manpageexamples(roff);
+    EXPECT_TRUE(found.problems.empty());
+    ASSERT_EQ(found.examples.size(), 1u);
+    EXPECT_EQ(found.examples[0].line, 4u);
+    EXPECT_EQ(found.examples[0].input, "~p -> q | r;\n");
+    EXPECT_EQ(found.examples[0].output, banner + "    formula: x\n");
+}
+
+TEST(ManpageExtraction, ReportsMalformedExamples) {
+    EXPECT_EQ(manpageexamples(".\\\" modal-input\n.EX\np \\fBq\n.EE\n"
+                              ".\\\" modal-output\n.EX\nx\n.EE\n")
+                  .problems.size(),
+              1u)
+        << "unknown escape";
+    EXPECT_EQ(manpageexamples(".\\\" modal-input\n.EX\np;\n.EE\n").problems.size(), 1u)
+        << "input without output";
+    EXPECT_EQ(manpageexamples(".\\\" modal-output\n.EX\np\n.EE\n").problems.size(), 1u)
+        << "output without input";
+    EXPECT_EQ(manpageexamples(".\\\" modal-input\np;\n").problems.size(), 1u) << "no .EX";
+}
+
+// ---- the documents ----
+
+TEST(Readme, ExamplesAreWellFormed) {
+    extraction found = readmeexamples(readfile(readmepath));
+    for (const std::string& problem : found.problems)
+        ADD_FAILURE() << problem;
+    ASSERT_FALSE(found.examples.empty()) << "no example sessions found in " << readmepath;
+}
+
+TEST(Readme, FirstExampleShowsTheBanner) {
+    // The first output block itself must hold the banner, not only the text the test adds.
+    const std::string markdown = readfile(readmepath);
+    const std::string opening = "```modal-output\n";
+    std::size_t first = markdown.find(opening);
+    ASSERT_NE(first, std::string::npos) << "no output block found in " << readmepath;
+    EXPECT_EQ(markdown.substr(first + opening.size(), banner.size()), banner)
+        << "the first example in README.md should show the complete output, banner included";
+}
+
+TEST(Readme, ExamplesRunAsDocumented) {
+    std::vector<example> examples = readmeexamples(readfile(readmepath)).examples;
+    ASSERT_FALSE(examples.empty()) << "no example sessions found in " << readmepath;
+    expectrunsasdocumented(examples, "README.md");
+}
+
+TEST(Manpage, ExamplesAreWellFormed) {
+    extraction found = manpageexamples(readfile(manpagepath));
+    for (const std::string& problem : found.problems)
+        ADD_FAILURE() << problem;
+    ASSERT_FALSE(found.examples.empty()) << "no example sessions found in " << manpagepath;
+}
+
+TEST(Manpage, ExamplesRunAsDocumented) {
+    std::vector<example> examples = manpageexamples(readfile(manpagepath)).examples;
+    ASSERT_FALSE(examples.empty()) << "no example sessions found in " << manpagepath;
+    expectrunsasdocumented(examples, "modalrepl.1");
+}
+
+TEST(Manpage, FormatsWithoutWarnings) {
+    if (!haveprogram("groff")) GTEST_SKIP() << "groff is not installed";
+    EXPECT_EQ(commandoutput("groff -ww -z -man '" + manpagepath + "' 2>&1"), "");
+    EXPECT_EQ(commandoutput("groff -t -ww -z -man '" + manpagepath + "' 2>&1"), "");
+}
+
+TEST(Manpage, LintsCleanly) {
+    if (!haveprogram("mandoc")) GTEST_SKIP() << "mandoc is not installed";
+    EXPECT_EQ(commandoutput("mandoc -T lint '" + manpagepath + "' 2>&1"), "");
+}
+
+} // namespace
