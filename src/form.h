@@ -4,6 +4,7 @@
 #include "agent.h"
 #include "util/shared_ptr.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -29,6 +30,13 @@ struct node;
 // A formula: a handle to an immutable node, shared by reference counting.
 class form {
     util::shared_ptr<node> ptr;
+
+    // Destroys a tree whose last handle is `top`, level by level without recursion.
+    static void dismantle(util::shared_ptr<node> top) noexcept;
+
+    // The walk behind appendprefix and printprefix.
+    class writer;
+    void prefixinto(writer& out) const;
 
   public:
     form(const std::string& name);
@@ -99,6 +107,10 @@ struct node {
     std::variant<variable, nullary, unary, binary, modal> kind;
 
     template <typename... Args> explicit node(Args&&... args) : kind(std::forward<Args>(args)...) {}
+
+    // Nodes are made and dropped by the million; they come from a free list of blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 template <typename T> const T* form::get() const {
