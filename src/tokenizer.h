@@ -4,11 +4,22 @@
 #include "filereader.h"
 #include "symbol.h"
 
+#include <cstdint>
 #include <iosfwd>
 
 // Turns the characters of the input into terminal symbols, one per request, by longest match.
 class tokenizer {
     filereader reader;
+    // Absolute input offset of the reader's first buffered character.
+    std::uint64_t front;
+    // Once a search for the end of a comment has run into the end of the input, no later
+    // comment can end either: from these offsets on there is no "*/", and no newline, up to
+    // the end of the input. Without them every later "/*" or "//" would scan the rest of
+    // the input again.
+    std::uint64_t noblockend;
+    std::uint64_t nolineend;
+
+    void consume(std::uint64_t n);
 
   public:
     explicit tokenizer(filereader&& r);

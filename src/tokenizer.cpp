@@ -1,0 +1,213 @@
+#include "tokenizer.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using classification = std::pair<symboltype, std::uint64_t>;
+
+constexpr classification notoken{sym_ERROR, 0};
+constexpr std::uint64_t nowhere = std::numeric_limits<std::uint64_t>::max();
+
+// What the classifier knows about the input beyond the reader's buffer.
+struct searchmemo {
+    std::uint64_t front;
+    std::uint64_t& noblockend;
+    std::uint64_t& nolineend;
+};
+
+// Characters are bytes; nothing from 0x80 up is a letter.
+bool white(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool wordchar(char c) {
+    return letter(c) || digit(c) || c == '_';
+}
+
+// Each helper asks the reader for a character only when the decision depends on it.
+template <typename R> bool nextis(R& reader, std::uint64_t i, char c) {
+    return reader.has(i + 1) && reader.peek(i) == c;
+}
+
+template <typename R, typename P> bool nextfits(R& reader, std::uint64_t i, P fits) {
+    return reader.has(i + 1) && fits(reader.peek(i));
+}
+
+// The end of the run that starts at i; the end of the input ends it as well.
+template <typename R, typename P> std::uint64_t runend(R& reader, std::uint64_t i, P fits) {
+    while (nextfits(reader, i, fits))
+        ++i;
+    return i;
+}
+
+template <typename R> bool spells(const R& reader, std::uint64_t n, std::string_view word) {
+    if (n != word.size()) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+        if (reader.peek(i) != word[i]) return false;
+    return true;
+}
+
+template <typename R> classification word(R& reader) {
+    std::uint64_t n = runend(reader, 1, wordchar);
+    if (spells(reader, n, "TRUE") || spells(reader, n, "true") || spells(reader, n, "FALSE") ||
+        spells(reader, n, "false"))
+        return {sym_CONST, n};
+    if (spells(reader, n, "NNF")) return {sym_NNF, n};
+    if (spells(reader, n, "RETURN")) return {sym_RETURN, n};
+    return {sym_ID, n};
+}
+
+// The "*" of "/*" cannot serve as the "*" of "*/", so the search starts behind it.
+template <typename R> classification blockcomment(R& reader, searchmemo& memo) {
+    for (std::uint64_t i = 2; memo.front + i < memo.noblockend; ++i) {
+        if (!reader.has(i + 1)) break;
+        if (reader.peek(i) != '*') continue;
+        if (!reader.has(i + 2)) break;
+        if (reader.peek(i + 1) == '/') return {sym_COMMENT, i + 2};
+    }
+    memo.noblockend = std::min(memo.noblockend, memo.front + 2);
+    return notoken;
+}
+
+template <typename R> classification linecomment(R& reader, searchmemo& memo) {
+    for (std::uint64_t i = 2; memo.front + i < memo.nolineend; ++i) {
+        if (!reader.has(i + 1)) break;
+        if (reader.peek(i) == '\n') return {sym_COMMENT, i + 1};
+    }
+    memo.nolineend = std::min(memo.nolineend, memo.front + 2);
+    return notoken;
+}
+
+// Decides the longest token at the front of the reader without consuming anything. Length 0
+// means that no token starts there.
+template <typename R> classification readandclassify(R& reader, searchmemo& memo) {
+    if (!reader.has(1)) return notoken;
+    char first = reader.peek(0);
+    switch (first) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ': return {sym_WHITESPACE, runend(reader, 1, white)};
+    case '#': return {sym_EOF, 1};
+    case '$':
+        if (!nextfits(reader, 1, letter)) return notoken;
+        return {sym_METAVAR, runend(reader, 2, wordchar)};
+    case '&': return {sym_AND, 1};
+    case '(': return {sym_LEFTPAR, 1};
+    case ')': return {sym_RIGHTPAR, 1};
+    case '-': return nextis(reader, 1, '>') ? classification{sym_IMP, 2} : notoken;
+    case '/':
+        if (!reader.has(2)) return notoken;
+        switch (reader.peek(1)) {
+        case '*': return blockcomment(reader, memo);
+        case '/': return linecomment(reader, memo);
+        default: return notoken;
+        }
+    case '0': return {sym_NUMBER, 1};
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return {sym_NUMBER, runend(reader, 1, digit)};
+    case ';': return {sym_SEMICOLON, 1};
+    case '<':
+        if (nextis(reader, 1, '-'))
+            return nextis(reader, 2, '>') ? classification{sym_EQUIV, 3}
+                                          : classification{sym_DIASTART, 1};
+        return nextis(reader, 1, '>') ? classification{sym_DIA, 2}
+                                      : classification{sym_DIASTART, 1};
+    case '=': return {sym_BECOMES, 1};
+    case '>': return {sym_DIAEND, 1};
+    case '[':
+        return nextis(reader, 1, ']') ? classification{sym_BOX, 2}
+                                      : classification{sym_BOXSTART, 1};
+    case ']': return {sym_BOXEND, 1};
+    case '|': return {sym_OR, 1};
+    case '~': return {sym_NOT, 1};
+    default: return letter(first) ? word(reader) : notoken;
+    }
+}
+
+// Reduced modulo 2^32 digit by digit, so that a number of any length converts; below 2^64
+// this is the low 32 bits of its 64-bit value.
+std::uint32_t numbervalue(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (char c : digits)
+        value = value * 10u + static_cast<std::uint32_t>(c - '0');
+    return value;
+}
+
+} // namespace
+
+tokenizer::tokenizer(filereader&& r)
+    : reader(std::move(r)), front(0), noblockend(nowhere), nolineend(nowhere) {}
+
+void tokenizer::consume(std::uint64_t n) {
+    reader.commit(n);
+    front += n;
+}
+
+symbol tokenizer::get() {
+    while (reader.has(1)) {
+        searchmemo memo{front, noblockend, nolineend};
+        auto [type, length] = readandclassify(reader, memo);
+        if (length == 0) {
+            consume(1);
+            return symbol(sym_ERROR);
+        }
+        switch (type) {
+        case sym_WHITESPACE:
+        case sym_COMMENT: consume(length); continue;
+        case sym_NUMBER: {
+            std::uint32_t value = numbervalue(reader.view(length));
+            consume(length);
+            return symbol(sym_NUMBER, value);
+        }
+        case sym_ID:
+        case sym_METAVAR: {
+            attribute text(std::in_place_type<std::string>, reader.view(length));
+            consume(length);
+            return symbol(type, std::move(text));
+        }
+        case sym_CONST: {
+            char first = reader.peek(0);
+            consume(length);
+            return symbol(sym_CONST, first == 't' || first == 'T');
+        }
+        default: consume(length); return symbol(type);
+        }
+    }
+    return symbol(sym_EOF);
+}
+
+void tokenizer::test() {
+    for (symbol s = get(); s.type != sym_EOF && s.type != sym_SEMICOLON; s = get())
+        std::cout << s << "\n";
+    std::cout << "that's the end of the file\n";
+}
+
+void tokenizer::print(std::ostream& out) const {
+    out << "tokenizer: " << reader;
+}
+
+std::ostream& operator<<(std::ostream& out, const tokenizer& t) {
+    t.print(out);
+    return out;
+}
