@@ -200,7 +200,7 @@ namespace {
 
 // Operator precedence: 1 reduces the rule of `op` now, 0 lets the lookahead operator be
 // shifted (it binds tighter), -1 allows neither, which makes a chained <-> a syntax error.
-int decide(symboltype op, symboltype t) {
+inline int decide(symboltype op, symboltype t) {
     bool tighter = t == sym_AND;
     bool tighterthanimp = t == sym_AND || t == sym_OR || t == sym_IMP;
     switch (op) {
@@ -233,7 +233,6 @@ constexpr ruleshape rules[] = {
     /* 24 */ {sym_Formula, 4}, /* 25 */ {sym_Formula, 4}, /* 26 */ {sym_Var, 1},
     /* 27 */ {sym_Index, 1},   /* 28 */ {sym_Index, 1},
 };
-constexpr std::size_t numberofrules = sizeof rules / sizeof rules[0];
 
 // The agent of [] and <> without an index; interned on first use like any other agent.
 const agent& defaultagent() {
@@ -286,9 +285,7 @@ std::size_t parser::shiftafterrecover(std::size_t state, symboltype t) const {
     return kind == 'N' || kind == 'D' || kind == 'H' ? shiftto(state, t) : nstates;
 }
 
-std::size_t parser::shiftto(std::size_t state, symboltype t) const {
-    if (state < nstates && t >= 0 && t < number_of_symboltypes)
-        return shiftindex[state * number_of_symboltypes + t];
+std::size_t parser::shiftslow(std::size_t state, symboltype t) const {
     auto it = shifts.find(statesymbol(state, t));
     return it == shifts.end() ? nstates : it->second;
 }
@@ -462,74 +459,79 @@ agent parser::body28() {
 // ---------------------------------------------------------------------------------------------
 // The engine.
 
-// Reduces `rule` if its condition allows; a negative condition also cancels the shift.
-bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
-    if (rule >= numberofrules) throw std::logic_error("reducing unknown rule");
-
-    if (rule >= 10 && rule <= 20) {
-        std::int16_t verdict = 0;
-        switch (rule) {
-        case 10: verdict = cond10(); break;
-        case 11: verdict = cond11(); break;
-        case 12: verdict = cond12(); break;
-        case 13: verdict = cond13(); break;
-        case 14: verdict = cond14(); break;
-        case 15: verdict = cond15(); break;
-        case 16: verdict = cond16(); break;
-        case 17: verdict = cond17(); break;
-        case 18: verdict = cond18(); break;
-        case 19: verdict = cond19(); break;
-        case 20: verdict = cond20(); break;
-        }
-        if (verdict < 0) shiftcancelled = true;
-        if (verdict <= 0) return false;
-    }
-
-    attribute value;
-    switch (rule) {
-    case 0:
-    case 1: break;
-    case 2: value.emplace<form>(body2()); break;
-    case 3: value.emplace<form>(body3()); break;
-    case 4: value.emplace<form>(body4()); break;
-    case 5: value.emplace<form>(body5()); break;
-    case 6: value.emplace<form>(body6()); break;
-    case 7: value.emplace<form>(body7()); break;
-    case 8: value.emplace<form>(body8()); break;
-    case 9: value.emplace<form>(body9()); break;
-    case 10: value.emplace<form>(body10()); break;
-    case 11: value.emplace<form>(body11()); break;
-    case 12: value.emplace<form>(body12()); break;
-    case 13: value.emplace<form>(body13()); break;
-    case 14: value.emplace<form>(body14()); break;
-    case 15: value.emplace<form>(body15()); break;
-    case 16: value.emplace<form>(body16()); break;
-    case 17: value.emplace<form>(body17()); break;
-    case 18: value.emplace<form>(body18()); break;
-    case 19: value.emplace<form>(body19()); break;
-    case 20: value.emplace<form>(body20()); break;
-    case 21: value.emplace<form>(body21()); break;
-    case 22: value.emplace<form>(body22()); break;
-    case 23: value.emplace<form>(body23()); break;
-    case 24: value.emplace<form>(body24()); break;
-    case 25: value.emplace<form>(body25()); break;
-    case 26: value.emplace<std::string>(body26()); break;
-    case 27: value.emplace<agent>(body27()); break;
-    case 28: value.emplace<agent>(body28()); break;
-    }
-    reduce(rules[rule].lhs, std::move(value), rules[rule].length);
+// Pops the right-hand side of `rule` and pushes its left-hand side, building the attribute
+// in place on the stack.
+template <typename T> bool parser::reduceto(std::size_t rule, T&& value) {
+    const ruleshape& shape = rules[rule];
+    if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
+    popstacks(shape.length);
+    statestack.push_back(gototarget(shape.lhs));
+    symbolstack.emplace_back(shape.lhs).attr.template emplace<std::decay_t<T>>(
+        std::forward<T>(value));
     return true;
 }
 
-void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
-    if (tracelevel >= 2)
-        std::cout << "popping " << length << " state(s) and symbol(s) "
-                  << "from the stack and reducing into " << lhs << "\n";
-    statestack.erase(statestack.end() - static_cast<std::ptrdiff_t>(length), statestack.end());
-    symbolstack.erase(symbolstack.end() - static_cast<std::ptrdiff_t>(length), symbolstack.end());
+// Reduces `rule` if its condition allows; a negative condition also cancels the shift.
+bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
+    auto allowed = [&shiftcancelled](std::int16_t verdict) {
+        if (verdict < 0) shiftcancelled = true;
+        return verdict > 0;
+    };
+    switch (rule) {
+    case 0: reduce(sym_Session, attribute(), 2); return true;
+    case 1: reduce(sym_Session, attribute(), 0); return true;
+    case 2: return reduceto(rule, body2());
+    case 3: return reduceto(rule, body3());
+    case 4: return reduceto(rule, body4());
+    case 5: return reduceto(rule, body5());
+    case 6: return reduceto(rule, body6());
+    case 7: return reduceto(rule, body7());
+    case 8: return reduceto(rule, body8());
+    case 9: return reduceto(rule, body9());
+    case 10: return allowed(cond10()) && reduceto(rule, body10());
+    case 11: return allowed(cond11()) && reduceto(rule, body11());
+    case 12: return allowed(cond12()) && reduceto(rule, body12());
+    case 13: return allowed(cond13()) && reduceto(rule, body13());
+    case 14: return allowed(cond14()) && reduceto(rule, body14());
+    case 15: return allowed(cond15()) && reduceto(rule, body15());
+    case 16: return allowed(cond16()) && reduceto(rule, body16());
+    case 17: return allowed(cond17()) && reduceto(rule, body17());
+    case 18: return allowed(cond18()) && reduceto(rule, body18());
+    case 19: return allowed(cond19()) && reduceto(rule, body19());
+    case 20: return allowed(cond20()) && reduceto(rule, body20());
+    case 21: return reduceto(rule, body21());
+    case 22: return reduceto(rule, body22());
+    case 23: return reduceto(rule, body23());
+    case 24: return reduceto(rule, body24());
+    case 25: return reduceto(rule, body25());
+    case 26: return reduceto(rule, body26());
+    case 27: return reduceto(rule, body27());
+    case 28: return reduceto(rule, body28());
+    default: throw std::logic_error("reducing unknown rule");
+    }
+}
+
+void parser::tracereduction(symboltype lhs, std::size_t length) const {
+    std::cout << "popping " << length << " state(s) and symbol(s) "
+              << "from the stack and reducing into " << lhs << "\n";
+}
+
+void parser::popstacks(std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) {
+        statestack.pop_back();
+        symbolstack.pop_back();
+    }
+}
+
+std::size_t parser::gototarget(symboltype lhs) const {
     std::size_t target = shiftto(statestack.back(), lhs);
-    if (target >= nstates) target = shifts.at(statesymbol(statestack.back(), lhs));
-    statestack.push_back(target);
+    return target < nstates ? target : shifts.at(statesymbol(statestack.back(), lhs));
+}
+
+void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
+    if (tracelevel >= 2) tracereduction(lhs, length);
+    popstacks(length);
+    statestack.push_back(gototarget(lhs));
     symbolstack.emplace_back(lhs, std::move(value));
 }
 

@@ -139,7 +139,16 @@ class parser {
     std::uint64_t recoverfollow = 0;
 
     // The target of (state, t) in `shifts`, or `nstates` if there is none.
-    std::size_t shiftto(std::size_t state, symboltype t) const;
+    std::size_t shiftto(std::size_t state, symboltype t) const {
+        if (state < nstates && t >= 0 && t < number_of_symboltypes)
+            return shiftindex[state * number_of_symboltypes + t];
+        return shiftslow(state, t);
+    }
+    std::size_t shiftslow(std::size_t state, symboltype t) const;
+    std::size_t gototarget(symboltype lhs) const;
+    void popstacks(std::size_t length);
+    void tracereduction(symboltype lhs, std::size_t length) const;
+    template <typename T> bool reduceto(std::size_t rule, T&& value);
     char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;

@@ -123,6 +123,9 @@ long peakkilobytes(const std::string& input) {
 }
 
 TEST(Memory, ManyShortCommandsDoNotGrowTheProcess) {
+#ifdef MODAL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+#endif
     if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
     long small = peakkilobytes(repeat("p & [a]q;\n", 10000));
     long large = peakkilobytes(repeat("p & [a]q;\n", 1000000));
