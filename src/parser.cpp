@@ -464,10 +464,14 @@ agent parser::body28() {
 template <typename T> bool parser::reduceto(std::size_t rule, T&& value) {
     const ruleshape& shape = rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
-    popstacks(shape.length);
+    // Every rule with an action has a right-hand side: its first symbol's slot becomes the
+    // left-hand side, which saves a pop and a push.
+    popstacks(shape.length - 1);
+    statestack.pop_back();
     statestack.push_back(gototarget(shape.lhs));
-    symbolstack.emplace_back(shape.lhs).attr.template emplace<std::decay_t<T>>(
-        std::forward<T>(value));
+    symbol& result = symbolstack.back();
+    result.type = shape.lhs;
+    result.attr.template emplace<std::decay_t<T>>(std::forward<T>(value));
     return true;
 }
 
