@@ -30,15 +30,19 @@ COMMANDS = lambda n: "p & [a]q;\n" * n
 
 
 def measure(program, path, runs):
+    """Median CPU seconds and peak MiB. The peak comes from /usr/bin/time: a child forked from
+    this script would start with the script's own resident set."""
     times, peak = [], 0
     for _ in range(runs):
         with open(path, "rb") as inp, open(os.devnull, "wb") as out:
-            proc = subprocess.Popen([program], stdin=inp, stdout=out)
+            proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", program], stdin=inp,
+                                    stdout=out, stderr=subprocess.PIPE)
+            report = proc.stderr.read()
             _, status, usage = os.wait4(proc.pid, 0)
         if os.waitstatus_to_exitcode(status) != 0:
             return None, None
         times.append(usage.ru_utime + usage.ru_stime)
-        peak = max(peak, usage.ru_maxrss)
+        peak = max(peak, int(report.split()[-1]))
     return statistics.median(times), peak / 1024
 
 
