@@ -527,11 +527,6 @@ void parser::popstacks(std::size_t length) {
     }
 }
 
-std::size_t parser::gototarget(symboltype lhs) const {
-    std::size_t target = shiftto(statestack.back(), lhs);
-    return target < nstates ? target : shifts.at(statesymbol(statestack.back(), lhs));
-}
-
 void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
     if (tracelevel >= 2) tracereduction(lhs, length);
     popstacks(length);

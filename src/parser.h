@@ -145,7 +145,10 @@ class parser {
         return shiftslow(state, t);
     }
     std::size_t shiftslow(std::size_t state, symboltype t) const;
-    std::size_t gototarget(symboltype lhs) const;
+    std::size_t gototarget(symboltype lhs) const {
+        std::size_t target = shiftto(statestack.back(), lhs);
+        return target < nstates ? target : shifts.at(statesymbol(statestack.back(), lhs));
+    }
     void popstacks(std::size_t length);
     void tracereduction(symboltype lhs, std::size_t length) const;
     template <typename T> bool reduceto(std::size_t rule, T&& value);
