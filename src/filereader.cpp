@@ -1,5 +1,6 @@
 #include "filereader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ostream>
@@ -9,24 +10,46 @@
 
 namespace {
 
-// Below this many dead characters moving the live ones down is not worth a call.
-constexpr std::size_t compactfrom = 4096;
+using traits = std::istream::traits_type;
 
 char hex(unsigned v) {
     return static_cast<char>(v <= 9 ? '0' + v : 'A' + (v - 10));
 }
 
+// Takes one character straight from the stream's buffer: the stream's own single-character
+// read would flush the tied output stream on every call. Output only has to be out before the
+// program may wait for input, that is, when the stream buffer has nothing ready.
+inline traits::int_type take(std::ios& stream, std::streambuf& source, bool& broken) {
+    try {
+        if (source.in_avail() <= 0) {
+            if (std::ostream* tied = stream.tie()) tied->flush();
+        }
+        return source.sbumpc();
+    } catch (...) {
+        broken = true;
+        return traits::eof();
+    }
+}
+
+// Called outside the handler above: a stream that is told to throw on a bad state does so
+// here, as its own read would.
+void ended(std::ios& stream, bool broken) {
+    stream.setstate(broken ? std::ios::badbit : std::ios::eofbit | std::ios::failbit);
+}
+
 } // namespace
 
 filereader::filereader(std::istream* stream, const std::string& filename)
-    : stream(stream), start(0), filename(filename), line(0), column(0) {}
+    : stream(stream), state(stream), start(0), end(0), filename(filename), line(0), column(0) {}
 
 filereader::filereader(filereader&& other) noexcept
-    : stream(other.stream), buffer(std::move(other.buffer)), start(other.start),
-      filename(std::move(other.filename)), line(other.line), column(other.column) {
+    : stream(other.stream), state(other.state), buffer(std::move(other.buffer)), start(other.start),
+      end(other.end), filename(std::move(other.filename)), line(other.line), column(other.column) {
     other.stream = nullptr;
+    other.state = nullptr;
     other.buffer.clear();
     other.start = 0;
+    other.end = 0;
     other.filename.clear();
     other.line = 0;
     other.column = 0;
@@ -35,14 +58,18 @@ filereader::filereader(filereader&& other) noexcept
 filereader& filereader::operator=(filereader&& other) noexcept {
     if (this == &other) return *this;
     stream = other.stream;
+    state = other.state;
     buffer = std::move(other.buffer);
     start = other.start;
+    end = other.end;
     filename = std::move(other.filename);
     line = other.line;
     column = other.column;
     other.stream = nullptr;
+    other.state = nullptr;
     other.buffer.clear();
     other.start = 0;
+    other.end = 0;
     other.filename.clear();
     other.line = 0;
     other.column = 0;
@@ -53,75 +80,46 @@ void filereader::fail(const char* message) {
     throw std::runtime_error(message);
 }
 
-// Takes characters straight from the stream's buffer: the stream's own single-character read
-// would flush the tied output stream on every call. Output only has to be out before the
-// program may wait for input, that is, when the stream buffer has nothing ready.
+// Dropping the dead characters moves the live ones, so that is done only when at least as
+// many dead ones go: every character is then moved at most as often as it is read.
+void filereader::makeroom() {
+    if (start > 0 && start >= buffered()) {
+        std::memmove(buffer.data(), buffer.data() + start, buffered());
+        end -= start;
+        start = 0;
+    } else {
+        buffer.resize(std::max<std::size_t>(64, 2 * buffer.size()));
+    }
+}
+
 bool filereader::fill(std::uint64_t n) {
-    using traits = std::istream::traits_type;
-    if (stream == nullptr || !stream->good()) return false;
-    std::streambuf* source = stream->rdbuf();
+    if (state == nullptr || !state->good()) return false;
+    std::streambuf* source = state->rdbuf();
     if (source == nullptr) {
-        stream->setstate(std::ios::badbit);
+        state->setstate(std::ios::badbit);
         return false;
     }
     while (buffered() < n) {
-        traits::int_type c;
+        if (end == buffer.size()) makeroom();
         bool broken = false;
-        try {
-            if (source->in_avail() <= 0) {
-                if (std::ostream* tied = stream->tie()) tied->flush();
-            }
-            c = source->sbumpc();
-        } catch (...) {
-            c = traits::eof();
-            broken = true;
-        }
-        // Set outside the handler: a stream that is told to throw on a bad state does so
-        // here, as its own read would.
+        traits::int_type c = take(*state, *source, broken);
         if (traits::eq_int_type(c, traits::eof())) {
-            stream->setstate(broken ? std::ios::badbit : std::ios::eofbit | std::ios::failbit);
+            ended(*state, broken);
             return false;
         }
-        buffer.push_back(traits::to_char_type(c));
+        buffer[end++] = traits::to_char_type(c);
     }
     return true;
 }
 
-std::string_view filereader::view(std::uint64_t n) const {
-    if (n > buffered()) fail("filereader: view outside of buffer");
-    return std::string_view(buffer.data() + start, n);
-}
-
-void filereader::commit(std::uint64_t n) {
-    if (n > buffered()) fail("filereader: commit beyond buffer");
-    const char* p = buffer.data() + start;
-    const char* end = p + n;
-    // Tokens are short: a plain loop beats a library call for them.
-    if (n <= 32) {
-        for (; p != end; ++p) {
-            if (*p == '\n') {
-                ++line;
-                column = 0;
-            } else {
-                ++column;
-            }
-        }
-    } else {
-        while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            ++line;
-            column = 0;
-            p = static_cast<const char*>(newline) + 1;
-        }
-        column += static_cast<std::uint64_t>(end - p);
+void filereader::countlonglines(const char* p, std::size_t n) {
+    const char* last = p + n;
+    while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(last - p))) {
+        ++line;
+        column = 0;
+        p = static_cast<const char*>(newline) + 1;
     }
-    start += n;
-    if (start == buffer.size()) {
-        buffer.clear();
-        start = 0;
-    } else if (start >= compactfrom && start >= buffer.size() - start) {
-        buffer.erase(0, start);
-        start = 0;
-    }
+    column += static_cast<std::uint64_t>(last - p);
 }
 
 bool filereader::good() const {
@@ -138,7 +136,7 @@ void filereader::print(std::ostream& out) const {
         return;
     }
     out << "filereader( " << filename << ", " << line << ", " << column << " ) : ";
-    for (std::size_t i = start; i < buffer.size(); ++i) {
+    for (std::size_t i = start; i < end; ++i) {
         unsigned char c = static_cast<unsigned char>(buffer[i]);
         if (std::isprint(c))
             out << static_cast<char>(c);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <variant>
 
 // The numbers are fixed: the parse tables and their hash use them.
@@ -58,7 +59,10 @@ class symbol {
 
     explicit symbol(symboltype t) : type(t) {}
     symbol(symboltype t, bool b) : type(t), attr(std::in_place_type<bool>, b) {}
-    symbol(symboltype t, const std::string& s) : type(t), attr(std::in_place_type<std::string>, s) {}
+    symbol(symboltype t, const std::string& s)
+        : type(t), attr(std::in_place_type<std::string>, s) {}
+    // Builds the string in place from the reader's buffer, without a string in between.
+    symbol(symboltype t, std::string_view s) : type(t), attr(std::in_place_type<std::string>, s) {}
     symbol(symboltype t, std::uint32_t n) : type(t), attr(std::in_place_type<std::uint32_t>, n) {}
     symbol(symboltype t, attribute&& a) : type(t), attr(std::move(a)) {}
 

@@ -1,6 +1,7 @@
 #include "tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -22,18 +23,68 @@ struct searchmemo {
 };
 
 // Characters are bytes; nothing from 0x80 up is a letter.
-bool white(char c) {
+constexpr bool white(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-bool letter(char c) {
+constexpr bool letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool digit(char c) {
+constexpr bool digit(char c) {
     return c >= '0' && c <= '9';
 }
-bool wordchar(char c) {
+constexpr bool wordchar(char c) {
     return letter(c) || digit(c) || c == '_';
 }
+
+// The same classes as tables, for the reader's search for the end of a run.
+constexpr filereader::charset tableof(bool (*fits)(char)) {
+    filereader::charset table{};
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = fits(static_cast<char>(b));
+    return table;
+}
+constexpr filereader::charset whitechars = tableof(white);
+constexpr filereader::charset digitchars = tableof(digit);
+constexpr filereader::charset wordchars = tableof(wordchar);
+
+// What the first character of the input front tells at once, so that get() takes the common
+// tokens with a single dispatch; "others" go through the classifier.
+enum class opening : std::uint8_t { others, blank, letter, zero, digit, alone };
+
+struct openings {
+    std::array<opening, 256> kind{};
+    // The type of a token that is this one character whatever follows.
+    std::array<symboltype, 256> alone{};
+};
+
+constexpr openings openingsof() {
+    openings o;
+    for (int b = 0; b < 256; ++b) {
+        char c = static_cast<char>(b);
+        std::size_t i = static_cast<std::size_t>(b);
+        o.alone[i] = sym_ERROR;
+        if (white(c))
+            o.kind[i] = opening::blank;
+        else if (letter(c))
+            o.kind[i] = opening::letter;
+        else if (c == '0')
+            o.kind[i] = opening::zero;
+        else if (digit(c))
+            o.kind[i] = opening::digit;
+    }
+    const std::pair<char, symboltype> alone[] = {
+        {'#', sym_EOF},       {'&', sym_AND},     {'(', sym_LEFTPAR}, {')', sym_RIGHTPAR},
+        {';', sym_SEMICOLON}, {'=', sym_BECOMES}, {'>', sym_DIAEND},  {']', sym_BOXEND},
+        {'|', sym_OR},        {'~', sym_NOT},
+    };
+    for (auto [c, type] : alone) {
+        std::size_t i = static_cast<unsigned char>(c);
+        o.kind[i] = opening::alone;
+        o.alone[i] = type;
+    }
+    return o;
+}
+constexpr openings opened = openingsof();
 
 // Each helper asks the reader for a character only when the decision depends on it.
 template <typename R> bool nextis(R& reader, std::uint64_t i, char c) {
@@ -51,21 +102,36 @@ template <typename R, typename P> std::uint64_t runend(R& reader, std::uint64_t 
     return i;
 }
 
-template <typename R> bool spells(const R& reader, std::uint64_t n, std::string_view word) {
-    if (n != word.size()) return false;
-    for (std::uint64_t i = 0; i < n; ++i)
-        if (reader.peek(i) != word[i]) return false;
-    return true;
+// A word of n characters, whose i-th character is at(i), is a keyword only when it ends right
+// after it; the length and the first character rule out all but one candidate.
+template <typename A> symboltype wordtype(std::uint64_t n, A at) {
+    auto spells = [&](std::string_view keyword) {
+        for (std::uint64_t i = 1; i < n; ++i)
+            if (at(i) != keyword[i]) return false;
+        return true;
+    };
+    switch (n) {
+    case 3: return at(0) == 'N' && spells("NNF") ? sym_NNF : sym_ID;
+    case 4:
+        switch (at(0)) {
+        case 'T': return spells("TRUE") ? sym_CONST : sym_ID;
+        case 't': return spells("true") ? sym_CONST : sym_ID;
+        default: return sym_ID;
+        }
+    case 5:
+        switch (at(0)) {
+        case 'F': return spells("FALSE") ? sym_CONST : sym_ID;
+        case 'f': return spells("false") ? sym_CONST : sym_ID;
+        default: return sym_ID;
+        }
+    case 6: return at(0) == 'R' && spells("RETURN") ? sym_RETURN : sym_ID;
+    default: return sym_ID;
+    }
 }
 
 template <typename R> classification word(R& reader) {
     std::uint64_t n = runend(reader, 1, wordchar);
-    if (spells(reader, n, "TRUE") || spells(reader, n, "true") || spells(reader, n, "FALSE") ||
-        spells(reader, n, "false"))
-        return {sym_CONST, n};
-    if (spells(reader, n, "NNF")) return {sym_NNF, n};
-    if (spells(reader, n, "RETURN")) return {sym_RETURN, n};
-    return {sym_ID, n};
+    return {wordtype(n, [&](std::uint64_t i) { return reader.peek(i); }), n};
 }
 
 // The "*" of "/*" cannot serve as the "*" of "*/", so the search starts behind it.
@@ -164,8 +230,37 @@ void tokenizer::consume(std::uint64_t n) {
     front += n;
 }
 
+// The symbol of a word of n characters at the front of the reader.
+symbol tokenizer::word(std::uint64_t n) {
+    std::string_view text = reader.view(n);
+    symboltype type = wordtype(n, [text](std::uint64_t i) { return text[i]; });
+    // One symbol object on every path, so that it is built where the caller wants it.
+    symbol result = type == sym_ID      ? symbol(sym_ID, text)
+                    : type == sym_CONST ? symbol(sym_CONST, text[0] == 't' || text[0] == 'T')
+                                        : symbol(type);
+    consume(n);
+    return result;
+}
+
 symbol tokenizer::get() {
     while (reader.has(1)) {
+        // Runs are the bulk of the input: the reader finds their end in one call, with the
+        // same decisions and the same characters read as the classifier's has and peek.
+        unsigned char first = static_cast<unsigned char>(reader.peek(0));
+        switch (opened.kind[first]) {
+        case opening::blank: consume(reader.runend(1, whitechars)); continue;
+        case opening::letter: return word(reader.runend(1, wordchars));
+        case opening::zero: consume(1); return symbol(sym_NUMBER, std::uint32_t{0});
+        case opening::digit: {
+            std::uint64_t length = reader.runend(1, digitchars);
+            std::uint32_t value = numbervalue(reader.view(length));
+            consume(length);
+            return symbol(sym_NUMBER, value);
+        }
+        case opening::alone: consume(1); return symbol(opened.alone[first]);
+        case opening::others: break;
+        }
+
         searchmemo memo{front, noblockend, nolineend};
         auto [type, length] = readandclassify(reader, memo);
         if (length == 0) {
@@ -182,15 +277,11 @@ symbol tokenizer::get() {
         }
         case sym_ID:
         case sym_METAVAR: {
-            attribute text(std::in_place_type<std::string>, reader.view(length));
+            symbol text(type, reader.view(length));
             consume(length);
-            return symbol(type, std::move(text));
+            return text;
         }
-        case sym_CONST: {
-            char first = reader.peek(0);
-            consume(length);
-            return symbol(sym_CONST, first == 't' || first == 'T');
-        }
+        case sym_CONST: consume(length); return symbol(sym_CONST, first == 't' || first == 'T');
         default: consume(length); return symbol(type);
         }
     }

@@ -20,6 +20,7 @@ class tokenizer {
     std::uint64_t nolineend;
 
     void consume(std::uint64_t n);
+    symbol word(std::uint64_t n);
 
   public:
     explicit tokenizer(filereader&& r);
