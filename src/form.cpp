@@ -113,9 +113,29 @@ form::form(logop op, agent ag, const form& a)
 form::form(logop op, agent ag, form&& a)
     : ptr(new node(std::in_place_type<modal>, op, ag, std::move(a))) {}
 
-form::~form() {
-    // Most handles that go are shared or empty; they only lower a count.
-    if (ptr.unique()) dismantle(std::move(ptr));
+// Plain recursion for the levels near the top, which is all that most formulas have: every
+// operand that `last` alone holds goes first, so deleting the node only lowers counts.
+void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
+    auto drop = [levels](util::shared_ptr<node>& p) {
+        if (!p.unique()) return;
+        if (levels)
+            release(p, levels - 1);
+        else
+            dismantle(std::move(p));
+    };
+    node& x = *last;
+    switch (x.kind.index()) {
+    case 2: drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
+    case 3: {
+        binary& b = *std::get_if<binary>(&x.kind);
+        drop(b.left.ptr);
+        drop(b.right.ptr);
+        break;
+    }
+    case 4: drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
+    default: break;
+    }
+    util::shared_ptr<node> dead(std::move(last));
 }
 
 // The last owner takes the tree apart without recursion and without allocating: a unary or
@@ -174,7 +194,7 @@ template <typename T, std::size_t N> class workstack {
     T* base = local;
     std::size_t count = 0, capacity = N;
 
-    void grow() {
+    [[gnu::noinline]] void grow() {
         std::vector<T> bigger(capacity * 2);
         std::copy(base, base + count, bigger.begin());
         heap.swap(bigger);
@@ -187,7 +207,8 @@ template <typename T, std::size_t N> class workstack {
     T& back() { return base[count - 1]; }
     void pop() { --count; }
     void push(const T& v) {
-        if (count == capacity) grow();
+        if (count == capacity) [[unlikely]]
+            grow();
         base[count++] = v;
     }
 };
@@ -201,48 +222,189 @@ struct pending {
 
 } // namespace
 
-// Collects the text in a buffer in the caller's frame and hands it on in large pieces, to the
-// string or straight to the stream, so that each piece costs a bounds check and a copy.
+namespace {
+
+// A short piece of text stored as a fixed eight bytes, so that writing it is one store of a
+// constant size; only the first `size` bytes are meant.
+struct piece {
+    char text[8];
+    std::size_t size;
+};
+
+constexpr piece makepiece(std::string_view a, std::string_view b) {
+    piece p{};
+    for (char c : a)
+        p.text[p.size++] = c;
+    for (char c : b)
+        p.text[p.size++] = c;
+    return p;
+}
+
+// Indexed by operator, the last entry for operators outside the enumeration.
+struct piecetable {
+    piece name[std::size(opnames) + 1];   // a constant
+    piece head[std::size(opnames) + 1];   // a connective and its opening parenthesis
+    piece before[std::size(opnames) + 1]; // a modality up to its agent
+    piece after[std::size(opnames) + 1];  // and from its agent to the opening parenthesis
+};
+
+constexpr piecetable makepieces() {
+    piecetable t{};
+    for (std::size_t i = 0; i <= std::size(opnames); ++i) {
+        std::string_view s = i < std::size(opnames) ? opnames[i] : unknownop;
+        // The text after a one-character name is its terminating NUL, as getcstring gives it.
+        const char second = s.size() > 1 ? s[1] : '\0';
+        const char before[] = {s[0], ' '};
+        const char after[] = {' ', second, '(', ' '};
+        t.name[i] = makepiece(s, {});
+        t.head[i] = makepiece(s, "( ");
+        t.before[i] = makepiece(std::string_view(before, sizeof before), {});
+        t.after[i] = makepiece(std::string_view(after, sizeof after), {});
+    }
+    return t;
+}
+
+constexpr piecetable pieces = makepieces();
+constexpr piece closing = makepiece(" )", {}), comma = makepiece(", ", {});
+
+std::size_t pieceindex(logop op) {
+    auto index = static_cast<std::uint32_t>(op);
+    return index < std::size(opnames) ? index : std::size(opnames);
+}
+
+} // namespace
+
+// Builds the text in place: straight in the string's own storage, which is grown ahead and
+// trimmed at the end, or in a buffer in the caller's frame that goes to the stream in large
+// pieces. Short pieces are written as fixed eight bytes, so there is always that much room.
 class form::writer {
     std::string* text;
     std::ostream* stream;
-    std::size_t used = 0;
-    char buffer[1024];
+    std::size_t start = 0; // of this walk's text in the string
+    char* base;
+    char* cur;
+    char* limit;
+    char buffer[4096];
+
+    // Beyond this many levels the walk leaves the call stack for a stack of its own.
+    static constexpr unsigned nearlevels = 64;
+
+    [[gnu::noinline]] void makeroom(std::size_t need) {
+        if (text) {
+            // Grow by what this walk has written so far, whatever the string held before.
+            std::size_t used = static_cast<std::size_t>(cur - base);
+            text->resize(used + std::max(need, used - start + 256));
+            base = text->data();
+            cur = base + used;
+            limit = base + text->size();
+        } else {
+            flush();
+        }
+    }
+
+    void room(std::size_t need) {
+        if (static_cast<std::size_t>(limit - cur) < need) makeroom(need);
+    }
+
+    void put(const piece& p) {
+        room(sizeof p.text);
+        std::memcpy(cur, p.text, sizeof p.text);
+        cur += p.size;
+    }
+
+    void put(const std::string& s) {
+        if (!text && s.size() > sizeof buffer) {
+            flush();
+            stream->write(s.data(), static_cast<std::streamsize>(s.size()));
+            return;
+        }
+        room(s.size());
+        std::memcpy(cur, s.data(), s.size());
+        cur += s.size();
+    }
+
+    void near(const form& f, unsigned levels);
+    void far(const form& f);
 
   public:
-    writer(std::string* t, std::ostream* s) : text(t), stream(s) {}
-
-    void flush() {
-        if (text)
-            text->append(buffer, used);
-        else
-            stream->write(buffer, static_cast<std::streamsize>(used));
-        used = 0;
-    }
-    void put(std::string_view s) {
-        if (s.size() > sizeof buffer - used) {
-            flush();
-            if (s.size() > sizeof buffer) {
-                if (text)
-                    text->append(s);
-                else
-                    stream->write(s.data(), static_cast<std::streamsize>(s.size()));
-                return;
-            }
+    writer(std::string* t, std::ostream* s) : text(t), stream(s) {
+        if (text) {
+            start = text->size();
+            text->resize(std::max(start + 64, std::min(text->capacity(), start + 1024)));
+            base = text->data();
+            cur = base + start;
+            limit = base + text->size();
+        } else {
+            base = cur = buffer;
+            limit = buffer + sizeof buffer;
         }
-        std::memcpy(buffer + used, s.data(), s.size());
-        used += s.size();
     }
-    void put(char c) {
-        if (used == sizeof buffer) flush();
-        buffer[used++] = c;
+
+    // Hands on everything written so far.
+    void flush() {
+        if (text) {
+            text->resize(static_cast<std::size_t>(cur - base));
+            base = text->data();
+            cur = limit = base + text->size();
+        } else {
+            stream->write(base, cur - base);
+            cur = base;
+        }
     }
+
+    void walk(const form& f) { near(f, nearlevels); }
 };
 
-// Walks the tree depth first with an explicit stack. Closing parentheses are counted into the
-// top entry rather than pushed, so a chain of unary, modal or right-nested binary nodes needs
-// one stack entry however deep it is.
-void form::prefixinto(writer& out) const {
+// Plain recursion for the levels near the top, which is all that most formulas have.
+void form::writer::near(const form& f, unsigned levels) {
+    const node* n = f.ptr.get();
+    if (!n) dontknow();
+    switch (n->kind.index()) { // the alternatives in their order, variable first
+    case 0: put(std::get_if<variable>(&n->kind)->name); return;
+    case 1: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); return;
+    case 2: {
+        const unary& u = *std::get_if<unary>(&n->kind);
+        put(pieces.head[pieceindex(u.op)]);
+        if (levels)
+            near(u.sub, levels - 1);
+        else
+            far(u.sub);
+        break;
+    }
+    case 3: {
+        const binary& b = *std::get_if<binary>(&n->kind);
+        put(pieces.head[pieceindex(b.op)]);
+        if (levels) {
+            near(b.left, levels - 1);
+            put(comma);
+            near(b.right, levels - 1);
+        } else {
+            far(b.left);
+            put(comma);
+            far(b.right);
+        }
+        break;
+    }
+    default: {
+        const modal& m = *std::get_if<modal>(&n->kind);
+        std::size_t i = pieceindex(m.op);
+        put(pieces.before[i]);
+        put(m.ag.getstring());
+        put(pieces.after[i]);
+        if (levels)
+            near(m.sub, levels - 1);
+        else
+            far(m.sub);
+        break;
+    }
+    }
+    put(closing);
+}
+
+// Depth first with an explicit stack. Closing parentheses are counted into the top entry
+// rather than pushed, so a chain of unary, modal or right-nested binary nodes needs one stack
+// entry however deep it is.
+void form::writer::far(const form& top) {
     workstack<pending, 32> stack;
     auto close = [&stack] {
         if (stack.empty())
@@ -250,38 +412,34 @@ void form::prefixinto(writer& out) const {
         else
             ++stack.back().closes;
     };
-    const form* f = this;
+    const form* f = &top;
     for (;;) {
         const node* n = f->ptr.get();
         if (!n) dontknow();
-        switch (n->kind.index()) { // the alternatives in their order, variable first
-        case 0: out.put(std::get<variable>(n->kind).name); break;
-        case 1: out.put(opname(std::get<nullary>(n->kind).op)); break;
+        switch (n->kind.index()) {
+        case 0: put(std::get_if<variable>(&n->kind)->name); break;
+        case 1: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); break;
         case 2: {
-            const unary& u = std::get<unary>(n->kind);
-            out.put(opname(u.op));
-            out.put("( ");
+            const unary& u = *std::get_if<unary>(&n->kind);
+            put(pieces.head[pieceindex(u.op)]);
             close();
             f = &u.sub;
             continue;
         }
         case 3: {
-            const binary& b = std::get<binary>(n->kind);
-            out.put(opname(b.op));
-            out.put("( ");
+            const binary& b = *std::get_if<binary>(&n->kind);
+            put(pieces.head[pieceindex(b.op)]);
             close();
             stack.push({0, &b.right});
             f = &b.left;
             continue;
         }
         default: {
-            const modal& m = std::get<modal>(n->kind);
-            const char* op = getcstring(m.op);
-            const char head[] = {op[0], ' '};
-            const char tail[] = {' ', op[1], '(', ' '};
-            out.put(std::string_view(head, sizeof head));
-            out.put(m.ag.getstring());
-            out.put(std::string_view(tail, sizeof tail));
+            const modal& m = *std::get_if<modal>(&n->kind);
+            std::size_t i = pieceindex(m.op);
+            put(pieces.before[i]);
+            put(m.ag.getstring());
+            put(pieces.after[i]);
             close();
             f = &m.sub;
             continue;
@@ -292,14 +450,18 @@ void form::prefixinto(writer& out) const {
             pending p = stack.back();
             stack.pop();
             for (std::size_t i = 0; i < p.closes; ++i)
-                out.put(" )");
+                put(closing);
             if (p.right) {
-                out.put(", ");
+                put(comma);
                 f = p.right;
                 break;
             }
         }
     }
+}
+
+void form::prefixinto(writer& out) const {
+    out.walk(*this);
 }
 
 // Whatever was produced before a fault is still handed on, as a printer writing as it goes

@@ -33,6 +33,10 @@ class form {
 
     // Destroys a tree whose last handle is `top`, level by level without recursion.
     static void dismantle(util::shared_ptr<node> top) noexcept;
+    // Destroys the tree of `last`, its only handle, by recursion down to `levels` levels and
+    // by dismantle below them.
+    static void release(util::shared_ptr<node>& last, unsigned levels) noexcept;
+    static constexpr unsigned releaselevels = 64;
 
     // The walk behind appendprefix and printprefix.
     class writer;
@@ -53,8 +57,11 @@ class form {
     form(form&&) noexcept = default;
     form& operator=(const form&) = default;
     form& operator=(form&&) noexcept = default;
-    // Releases a deep tree without one call frame per level.
-    ~form();
+    // Releases a deep tree without one call frame per level. Most handles that go are shared
+    // or empty and only lower a count, so that much is done in place.
+    ~form() {
+        if (ptr.unique()) release(ptr, releaselevels);
+    }
 
     // Null if the node is of another kind, or if there is no node.
     template <typename T> const T* get() const;

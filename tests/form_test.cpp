@@ -306,6 +306,37 @@ TEST(FormEmpty, OperandWithoutNodeFailsWhenItIsReached) {
     EXPECT_EQ(out.str(), "|( [ a ]( q ), ~( ");
 }
 
+// Far below the top, where the walk keeps its own stack, a missing node still fails at the
+// point it is reached, after all the text before it; both for the stream and the string.
+TEST(FormEmpty, OperandWithoutNodeDeepDownFailsAfterTheTextBeforeIt) {
+    form gone("x");
+    form keep(std::move(gone));
+    form f(op_and, form("p"), form(op_not, gone));
+    std::string before = "&( p, ~( ";
+    for (int i = 0; i < 200; ++i) {
+        f = form(i % 2 ? op_or : op_imp, form("q"), std::move(f));
+        before = (i % 2 ? "|( q, " : "->( q, ") + before;
+    }
+    std::ostringstream out;
+    expectdontknow([&] { f.printprefix(out); });
+    EXPECT_EQ(out.str(), before);
+    std::string s = "kept ";
+    expectdontknow([&] { f.appendprefix(s); });
+    EXPECT_EQ(s, "kept " + before);
+}
+
+// Names longer than any buffer in between come out whole, in place.
+TEST(FormPrint, LongNames) {
+    const std::string name(10000, 'n'), index(5000, 'i');
+    form f(op_and, form(op_box, agent(index), form(name)), form(name));
+    const std::string expected = "&( [ " + index + " ]( " + name + " ), " + name + " )";
+    EXPECT_EQ(text(f), expected);
+    EXPECT_EQ(streamed(f), expected);
+    std::string s(3000, 's');
+    f.appendprefix(s);
+    EXPECT_EQ(s, std::string(3000, 's') + expected);
+}
+
 // Deep formulas: each level wraps the formula below it in one way.
 enum class wrap : unsigned char { neg, boxa, diab, andleft, impright };
 
