@@ -14,7 +14,6 @@ input and the peak resident size.
 
 import argparse
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -23,11 +22,16 @@ FILES = "mixed,wide,nnf,lwb,deep"
 
 
 def run_once(program, path):
-    """Returns (cpu seconds, peak RSS KiB, exit status) of one run with output discarded."""
+    """Returns (cpu seconds, peak RSS KiB, exit status) of one run with output discarded. The
+    peak comes from /usr/bin/time: a child forked from this script would start with the
+    script's own resident set."""
     with open(path, "rb") as inp, open(os.devnull, "wb") as out:
-        proc = subprocess.Popen([program], stdin=inp, stdout=out, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%x %M", program], stdin=inp,
+                                stdout=out, stderr=subprocess.PIPE)
+        report = proc.stderr.read().split()
         _, status, usage = os.wait4(proc.pid, 0)
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    code, peak = int(report[-2]), int(report[-1])
+    return usage.ru_utime + usage.ru_stime, peak, code or os.waitstatus_to_exitcode(status)
 
 
 def main():

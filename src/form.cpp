@@ -31,9 +31,11 @@ std::string_view opname(logop op) {
 #endif
 
 // A single-threaded free list of node-sized blocks, carved from chunks that grow
-// geometrically. Chunks are kept for the life of the process: nodes held by static objects
-// may be released after any destructor of ours has run. Under AddressSanitizer nodes come
-// from the global heap instead, so that misuse of a node is still caught.
+// geometrically. A chunk is handed out front to back as it is needed, so that its memory is
+// touched only when nodes are really made. Chunks are kept for the life of the process:
+// nodes held by static objects may be released after any destructor of ours has run. Under
+// AddressSanitizer nodes come from the global heap instead, so that misuse of a node is still
+// caught.
 class nodepool {
     union block {
         block* next;
@@ -43,25 +45,28 @@ class nodepool {
 
     block* free = nullptr;
     block* chunks = nullptr; // each chunk's first block links to the chunk before it
+    block* unused = nullptr; // the part of the newest chunk not handed out yet
+    block* chunkend = nullptr;
     std::size_t chunksize = firstchunk;
 
-    void refill() {
+    void newchunk() {
         auto* chunk = static_cast<block*>(::operator new(chunksize * sizeof(block)));
         chunk->next = chunks;
         chunks = chunk;
-        for (std::size_t i = chunksize - 1; i > 0; --i) {
-            chunk[i].next = free;
-            free = &chunk[i];
-        }
+        unused = chunk + 1;
+        chunkend = chunk + chunksize;
         if (chunksize < lastchunk) chunksize *= 2;
     }
 
   public:
     void* get() {
-        if (!free) refill();
-        block* b = free;
-        free = b->next;
-        return b;
+        if (free) {
+            block* b = free;
+            free = b->next;
+            return b;
+        }
+        if (unused == chunkend) newchunk();
+        return unused++;
     }
     void put(void* p) noexcept {
         auto* b = static_cast<block*>(p);

@@ -244,11 +244,11 @@ form placeholder(const char* what) {
     return form(op_dia, agent(what), form(op_false));
 }
 
+// Streams the text instead of building it first: a large formula needs no copy of its text.
 void writeprefix(const char* label, const form& f, const char* end) {
-    std::string text(label);
-    f.appendprefix(text);
-    text += end;
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout << label;
+    f.printprefix(std::cout);
+    std::cout << end;
 }
 
 } // namespace
