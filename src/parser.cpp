@@ -543,7 +543,11 @@ void parser::shift(std::size_t target) {
         if (checkattributes >= 2) throw std::logic_error("stopping because of this");
     }
     statestack.push_back(target);
-    symbolstack.push_back(std::move(*lookahead));
+    // Most terminals carry nothing; making those afresh is cheaper than moving the variant.
+    if (std::holds_alternative<std::monostate>(lookahead->attr))
+        symbolstack.emplace_back(lookahead->type);
+    else
+        symbolstack.push_back(std::move(*lookahead));
     lookahead.reset();
     if (sincelasterror <= 99999998) ++sincelasterror;
 }
