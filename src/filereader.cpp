@@ -43,16 +43,8 @@ filereader::filereader(std::istream* stream, const std::string& filename)
     : stream(stream), state(stream), start(0), end(0), filename(filename), line(0), column(0) {}
 
 filereader::filereader(filereader&& other) noexcept
-    : stream(other.stream), state(other.state), buffer(std::move(other.buffer)), start(other.start),
-      end(other.end), filename(std::move(other.filename)), line(other.line), column(other.column) {
-    other.stream = nullptr;
-    other.state = nullptr;
-    other.buffer.clear();
-    other.start = 0;
-    other.end = 0;
-    other.filename.clear();
-    other.line = 0;
-    other.column = 0;
+    : stream(nullptr), state(nullptr), start(0), end(0), line(0), column(0) {
+    *this = std::move(other);
 }
 
 filereader& filereader::operator=(filereader&& other) noexcept {
