@@ -4,10 +4,12 @@
 //  1. the tokenizer alone, compared token by token with a plain reference tokenizer written
 //     straight from the token table, including how far ahead it has read from the stream and
 //     what the reader reports about line, column and buffered characters;
-//  2. a whole session as the program runs it, with checks on every output line (well-formed
-//     prefix notation, error lines naming a token, echoes written as soon as their ";" has
-//     been read) and on the formulas left in the meta-variables and in a returned command
-//     (both normal forms against their definition, and a normal form normalised again);
+//  2. a whole session as the program runs it, compared line by line with a plain
+//     recursive-descent reading of the same tokens that repairs syntax errors as the program
+//     does, with further checks on every output line (well-formed prefix notation, error lines
+//     naming a token, echoes written as soon as their ";" has been read) and on the formulas
+//     left in the meta-variables and in a returned command (both normal forms against their
+//     definition, and a normal form normalised again);
 //  3. for short inputs, the same session with full tracing, which must print the same echoes
 //     and error lines and end the same way.
 //
@@ -189,8 +191,6 @@ class reference {
         }
     }
 
-    std::size_t position() const { return i; }
-
     reftoken next() {
         const std::size_t n = s.size();
         auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -356,35 +356,38 @@ std::size_t tokenizerpass(std::string_view text) {
     for (std::size_t count = 0;; ++count) {
         reftoken want = ref.next();
         symbol got = tok.get();
-        const std::string detail = describe(want, text) + ", token number " + std::to_string(count);
-        check(got.type == want.type, "the tokenizer agrees with the token table", none,
-              detail + ", got " + getcstring(got.type));
-        check(got.has_right_attribute(), "a token carries the attribute of its type", none, detail);
+        auto expect = [&](bool condition, const char* what, const std::string& more = {}) {
+            if (!condition)
+                fail(what, describe(want, text) + ", token number " + std::to_string(count) + more,
+                     none);
+        };
+        expect(got.type == want.type, "the tokenizer agrees with the token table",
+               std::string(", got ") + getcstring(got.type));
+        expect(got.has_right_attribute(), "a token carries the attribute of its type");
         std::string_view spelled = text.substr(want.begin, want.end - want.begin);
         switch (want.type) {
         case sym_ID:
         case sym_METAVAR:
-            check(got.get<std::string>() == spelled, "a word's attribute is its text", none,
-                  detail);
+            expect(got.get<std::string>() == spelled, "a word's attribute is its text");
             break;
         case sym_NUMBER:
-            check(got.get<std::uint32_t>() == numbervalue(spelled),
-                  "a number's attribute is its value modulo 2^32", none, detail);
+            expect(got.get<std::uint32_t>() == numbervalue(spelled),
+                   "a number's attribute is its value modulo 2^32");
             break;
         case sym_CONST:
-            check(got.get<bool>() == (spelled[0] == 't' || spelled[0] == 'T'),
-                  "a constant's attribute is its truth value", none, detail);
+            expect(got.get<bool>() == (spelled[0] == 't' || spelled[0] == 'T'),
+                   "a constant's attribute is its truth value");
             break;
         default: break;
         }
         const std::size_t pulled = feed.pulled();
-        check(pulled >= want.end, "the tokenizer has read the whole token", none,
-              detail + ", read " + std::to_string(pulled));
+        expect(pulled >= want.end, "the tokenizer has read the whole token",
+               ", read " + std::to_string(pulled));
         // What was read for an earlier decision (an unclosed comment reads to the end) stays
         // read; beyond that only what this token's decision needs.
-        check(pulled <= std::max(want.maxread, before),
-              "the tokenizer reads no further ahead than it must", none,
-              detail + ", read " + std::to_string(pulled));
+        expect(pulled <= std::max(want.maxread, before),
+               "the tokenizer reads no further ahead than it must",
+               ", read " + std::to_string(pulled));
         before = pulled;
         if (want.type == sym_ERROR && want.maxread == text.size() && text[want.begin] == '/' &&
             want.begin + 1 < text.size() &&
@@ -399,18 +402,20 @@ std::size_t tokenizerpass(std::string_view text) {
                 ++column;
             }
         }
-        // The printout lists the buffered characters; keep the check linear.
-        if (pulled - consumed <= 16) {
+        // The printout lists the buffered characters; keep the check linear, and cheap by
+        // looking at every eighth token (line and column errors do not go away).
+        const bool last = want.type == sym_EOF && want.begin == text.size();
+        if (pulled - consumed <= 16 && (count % 8 == 0 || last)) {
             std::ostringstream printed;
             printed << tok;
             std::string expected =
                 expectedprintout(text, consumed, pulled, line, column, feed.atend());
-            check(printed.str() == expected, "the reader's printout shows where it stands", none,
-                  detail + "\nexpected: " + expected + "printed:  " + printed.str());
+            expect(printed.str() == expected, "the reader's printout shows where it stands",
+                   "\nexpected: " + expected + "printed:  " + printed.str());
         }
-        if (want.type == sym_EOF && want.begin == text.size()) {
+        if (last) {
             symbol again = tok.get();
-            check(again.type == sym_EOF, "the end of the input stays the end", none, detail);
+            expect(again.type == sym_EOF, "the end of the input stays the end");
             return unclosed;
         }
     }
@@ -668,7 +673,8 @@ std::string referencenormalform(const form& root, bool positive) {
 
 void checkformula(const form& f, const char* where, const std::string& output) {
     sizes s = measure(f);
-    if (s.tree >= toobig || s.normal >= toobig / 4) return;
+    // Formulas of every shape come in small sizes; big ones only cost time.
+    if (s.tree > 4096 || s.normal > 16384) return;
     const std::string t = text(f);
     std::ostringstream streamed;
     f.printprefix(streamed);
@@ -715,9 +721,10 @@ std::vector<std::string> metavariables(std::string_view s, std::size_t most) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A reference for the output of a session up to its first syntax error: the commands parsed by
-// plain recursive descent with the binding strengths of the language, formulas kept as trees
-// of their own, meta-variables and normal forms worked out on those trees.
+// A reference for the whole output of a session: the commands parsed by plain recursive descent
+// with the binding strengths of the language, syntax errors reported and repaired as the
+// program does, formulas kept as trees of their own, meta-variables and normal forms worked out
+// on those trees.
 
 struct rnode;
 using rform = std::shared_ptr<const rnode>;
@@ -728,14 +735,11 @@ struct rnode {
     std::string_view op; // the binary operator; "[]" or "<>" for a modality
     bool truth = false;
     rform a, b;
-    std::uint64_t size = 1; // nodes of the tree with shared parts repeated, saturating
+    std::uint64_t size = 1; // nodes of the tree with shared parts repeated
 };
 
 // The reference stops comparing rather than spend much time or stack on one input.
 struct givingup {};
-struct syntaxerror {
-    std::size_t at; // index of the unexpected token
-};
 
 constexpr std::uint64_t referencebudget = 1u << 17;
 
@@ -837,22 +841,55 @@ struct rtoken {
 struct expectedsession {
     std::vector<std::string> lines; // complete lines, each without its "\n"
     std::string rest;               // the open line of a returned command
-    enum { accepted, returned, error, unknown } ending = unknown;
-    symboltype unexpected = sym_ERROR;
+    enum { accepted, returned, abandoned, unknown } ending = unknown;
 };
 
+// Syntax errors are repaired as the program does: tokens are skipped until a ";", which drops
+// the command, or a ")" that closes a parenthesis open at the error, which becomes a
+// placeholder; the end of the input, or 100 tokens tried in vain, end the session.
 class referenceparser {
     const std::vector<rtoken>& tv;
     std::size_t k = 0;
     std::map<std::string, rform, std::less<>> store;
+    expectedsession e;
+    // The parentheses open at this point: 'p' for "(", 'n' for "NNF(".
+    std::vector<char> open;
+    // Tokens taken since the last repair: errors closer than three are not reported.
+    std::uint64_t taken = 99999999;
+
+    // Thrown to the frame that a repair resumes in; `frame` indexes `open`, or is npos for the
+    // command level.
+    struct repaired {
+        std::size_t frame;
+    };
+    struct sessionover {};
 
     symboltype peek(std::size_t ahead = 0) const {
         return tv[std::min(k + ahead, tv.size() - 1)].type;
     }
-    void expect(symboltype t) {
-        if (peek() != t) throw syntaxerror{k};
+    const rtoken& current() const { return tv[std::min(k, tv.size() - 1)]; }
+    void advance() {
         ++k;
+        ++taken;
     }
+    void expect(symboltype t) {
+        if (peek() != t) error();
+        advance();
+    }
+
+    [[noreturn]] void error() {
+        if (taken + 1 > 3) e.lines.push_back(std::string("unexpected ") + getcstring(peek()));
+        taken = 0;
+        for (unsigned tries = 0;; ++tries, ++k) {
+            const symboltype t = peek();
+            if (tries >= 100 || t == sym_EOF) throw sessionover{};
+            if (t == sym_SEMICOLON || (t == sym_RIGHTPAR && !open.empty())) {
+                ++k;
+                throw repaired{t == sym_SEMICOLON ? std::string::npos : open.size() - 1};
+            }
+        }
+    }
+
     static bool startsformula(symboltype t) {
         switch (t) {
         case sym_ID:
@@ -869,26 +906,26 @@ class referenceparser {
         }
     }
     std::string index() {
-        const rtoken& t = tv[std::min(k, tv.size() - 1)];
+        const rtoken& t = current();
         if (t.type == sym_ID) {
-            ++k;
+            advance();
             return std::string(t.text);
         }
         if (t.type == sym_NUMBER) {
-            ++k;
+            advance();
             return "#" + std::to_string(numbervalue(t.text));
         }
-        throw syntaxerror{k};
+        error();
     }
 
     rform prefix(unsigned depth) {
         if (depth > 300) throw givingup{};
         switch (peek()) {
-        case sym_NOT: ++k; return negation(prefix(depth + 1));
+        case sym_NOT: advance(); return negation(prefix(depth + 1));
         case sym_BOX:
         case sym_DIA: {
             std::string_view op = peek() == sym_BOX ? "[]" : "<>";
-            ++k;
+            advance();
             // A number is always an index; an identifier only when a formula follows it.
             if (peek() == sym_NUMBER || (peek() == sym_ID && startsformula(peek(1)))) {
                 std::string agent = index();
@@ -899,7 +936,7 @@ class referenceparser {
         case sym_BOXSTART:
         case sym_DIASTART: {
             bool box = peek() == sym_BOXSTART;
-            ++k;
+            advance();
             std::string agent = index();
             expect(box ? sym_BOXEND : sym_DIAEND);
             return modalityof(box ? "[]" : "<>", std::move(agent), prefix(depth + 1));
@@ -907,36 +944,44 @@ class referenceparser {
         default: return atom(depth);
         }
     }
+    // The formula in parentheses after an opening parenthesis of the given kind.
+    rform parenthesised(char kind, unsigned depth) {
+        const std::size_t me = open.size();
+        open.push_back(kind);
+        try {
+            rform f = formula(depth + 1);
+            expect(sym_RIGHTPAR);
+            open.pop_back();
+            return kind == 'n' ? referencennf(f, true, 0) : f;
+        } catch (const repaired& r) {
+            if (r.frame != me) throw;
+            open.resize(me);
+            taken = 0;
+            return placeholderof(kind == 'n' ? "wrong NNF" : "ERROR");
+        }
+    }
     rform atom(unsigned depth) {
-        const rtoken& t = tv[std::min(k, tv.size() - 1)];
+        const rtoken& t = current();
         switch (t.type) {
-        case sym_ID: ++k; return variableof(std::string(t.text));
-        case sym_CONST: ++k; return constantof(t.text[0] == 't' || t.text[0] == 'T');
+        case sym_ID: advance(); return variableof(std::string(t.text));
+        case sym_CONST: advance(); return constantof(t.text[0] == 't' || t.text[0] == 'T');
         case sym_METAVAR: {
-            ++k;
+            advance();
             auto it = store.find(t.text);
             return it == store.end() ? placeholderof("NOT FOUND") : it->second;
         }
-        case sym_LEFTPAR: {
-            ++k;
-            rform f = formula(depth + 1);
-            expect(sym_RIGHTPAR);
-            return f;
-        }
-        case sym_NNF: {
-            ++k;
+        case sym_LEFTPAR: advance(); return parenthesised('p', depth);
+        case sym_NNF:
+            advance();
             expect(sym_LEFTPAR);
-            rform f = formula(depth + 1);
-            expect(sym_RIGHTPAR);
-            return referencennf(f, true, 0);
-        }
-        default: throw syntaxerror{k};
+            return parenthesised('n', depth);
+        default: error();
         }
     }
     rform conjunction(unsigned depth) {
         rform l = prefix(depth);
         while (peek() == sym_AND) {
-            ++k;
+            advance();
             l = binaryof("&", l, prefix(depth));
         }
         return l;
@@ -944,7 +989,7 @@ class referenceparser {
     rform disjunction(unsigned depth) {
         rform l = conjunction(depth);
         while (peek() == sym_OR) {
-            ++k;
+            advance();
             l = binaryof("|", l, conjunction(depth));
         }
         return l;
@@ -952,56 +997,66 @@ class referenceparser {
     rform implication(unsigned depth) {
         rform l = disjunction(depth);
         if (peek() != sym_IMP) return l;
-        ++k;
+        advance();
         if (depth > 300) throw givingup{};
         return binaryof("->", l, implication(depth + 1));
     }
     rform formula(unsigned depth) {
         rform l = implication(depth);
         if (peek() != sym_EQUIV) return l;
-        ++k;
+        advance();
         rform r = implication(depth);
-        if (peek() == sym_EQUIV) throw syntaxerror{k}; // <-> does not chain
+        if (peek() == sym_EQUIV) error(); // <-> does not chain
         return binaryof("<->", l, r);
+    }
+
+    // One command; false once the session is over.
+    bool command() {
+        switch (peek()) {
+        case sym_EOF: e.ending = expectedsession::accepted; return false;
+        // Only the error phrases begin with these, so the next token is wrong whatever it is.
+        case sym_RIGHTPAR:
+        case sym_BOXEND: advance(); error();
+        case sym_RETURN: {
+            advance();
+            rform f = formula(0);
+            expect(sym_SEMICOLON);
+            e.rest = "returning " + referencetext(f);
+            e.ending = expectedsession::returned;
+            return false;
+        }
+        default: break;
+        }
+        if (peek() == sym_METAVAR && peek(1) == sym_BECOMES) {
+            std::string_view name = current().text;
+            advance();
+            advance();
+            rform f = formula(0);
+            expect(sym_SEMICOLON);
+            store[std::string(name)] = f;
+            return true;
+        }
+        rform f = formula(0);
+        expect(sym_SEMICOLON);
+        e.lines.push_back("    formula: " + referencetext(f));
+        return true;
     }
 
   public:
     explicit referenceparser(const std::vector<rtoken>& tokens) : tv(tokens) {}
 
     expectedsession run() {
-        expectedsession e;
         try {
             for (;;) {
-                switch (peek()) {
-                case sym_EOF: e.ending = expectedsession::accepted; return e;
-                // After these only the error phrases go on, so the next token is wrong.
-                case sym_RIGHTPAR:
-                case sym_BOXEND: throw syntaxerror{k + 1};
-                case sym_RETURN: {
-                    ++k;
-                    rform f = formula(0);
-                    expect(sym_SEMICOLON);
-                    e.rest = "returning " + referencetext(f);
-                    e.ending = expectedsession::returned;
-                    return e;
+                try {
+                    if (!command()) return e;
+                } catch (const repaired&) {
+                    open.clear();
+                    taken = 0;
                 }
-                default: break;
-                }
-                if (peek() == sym_METAVAR && peek(1) == sym_BECOMES) {
-                    std::string_view name = tv[k].text;
-                    k += 2;
-                    rform f = formula(0);
-                    expect(sym_SEMICOLON);
-                    store[std::string(name)] = f;
-                    continue;
-                }
-                rform f = formula(0);
-                expect(sym_SEMICOLON);
-                e.lines.push_back("    formula: " + referencetext(f));
             }
-        } catch (const syntaxerror& s) {
-            e.ending = expectedsession::error;
-            e.unexpected = tv[std::min(s.at, tv.size() - 1)].type;
+        } catch (const sessionover&) {
+            e.ending = expectedsession::abandoned;
         } catch (const givingup&) {
             e.ending = expectedsession::unknown;
         }
@@ -1026,7 +1081,7 @@ std::vector<rtoken> sessiontokens(std::string_view input) {
 // A session prints a bounded amount per input character, except through meta-variables that
 // repeat a stored formula; far beyond that the formula has been doubled over and over.
 std::size_t outputcap(std::string_view input) {
-    return (std::size_t(1) << 20) + 256 * input.size();
+    return (std::size_t(1) << 18) + 64 * input.size();
 }
 
 std::size_t count(std::string_view s, std::string_view what) {
@@ -1096,7 +1151,7 @@ bool checksession(std::string_view input, std::size_t unclosed) {
         std::string problem = prefixproblem(rest.substr(10));
         check(problem.empty(), "the returned formula is in prefix notation", out, problem);
         const form& returned = result.get<form>();
-        if (measure(returned).tree < toobig)
+        if (measure(returned).tree <= 65536)
             check(text(returned) == rest.substr(10), "the returned command carries its formula",
                   out);
         checkformula(returned, "the returned formula", out);
@@ -1110,7 +1165,7 @@ bool checksession(std::string_view input, std::size_t unclosed) {
     if (result.type == sym_recover)
         check(errors > 0, "a session given up reports an error first", out);
 
-    // Up to the first syntax error the session prints what the reference says.
+    // The session prints what the reference says, and ends as it says.
     const expectedsession want = referenceparser(sessiontokens(input)).run();
     auto mismatch = [&](std::size_t i) {
         std::string d = "line " + std::to_string(i + 1) + ": expected ";
@@ -1119,29 +1174,23 @@ bool checksession(std::string_view input, std::size_t unclosed) {
         d += input.substr(0, 2000);
         return d;
     };
-    for (std::size_t i = 0; i < want.lines.size(); ++i)
-        check(i < lines.size() && lines[i] == want.lines[i],
-              "the echoes are those of the reference parser", out, mismatch(i));
-    switch (want.ending) {
-    case expectedsession::accepted:
-        check(lines.size() == want.lines.size() && result.type == sym_Session,
-              "a session without errors prints its echoes and is accepted", out,
-              mismatch(want.lines.size()));
-        break;
-    case expectedsession::returned:
-        check(lines.size() == want.lines.size() && result.type == sym_Command && rest == want.rest,
-              "a session without errors ends with the returned command", out,
-              "expected " + want.rest + "\n" + mismatch(want.lines.size()));
-        break;
-    case expectedsession::error:
-        check(lines.size() > want.lines.size() &&
-                  lines[want.lines.size()] ==
-                      std::string("unexpected ") + getcstring(want.unexpected),
-              "the first syntax error is reported at the token of the reference parser", out,
-              std::string("expected unexpected ") + getcstring(want.unexpected) + "\n" +
-                  mismatch(want.lines.size()));
-        break;
-    case expectedsession::unknown: break;
+    if (want.ending == expectedsession::unknown) {
+        // The reference gave up on a deep or big formula; what it printed before holds.
+        for (std::size_t i = 0; i < want.lines.size(); ++i)
+            check(i < lines.size() && lines[i] == want.lines[i],
+                  "the output is that of the reference parser", out, mismatch(i));
+    } else {
+        for (std::size_t i = 0; i <= want.lines.size(); ++i)
+            check(i < want.lines.size() ? i < lines.size() && lines[i] == want.lines[i]
+                                        : lines.size() == want.lines.size(),
+                  "the output is that of the reference parser", out, mismatch(i));
+        const symboltype ending = want.ending == expectedsession::accepted   ? sym_Session
+                                  : want.ending == expectedsession::returned ? sym_Command
+                                                                             : sym_recover;
+        check(result.type == ending, "the session ends as the reference parser says", out,
+              std::string("expected ") + getcstring(ending) + "\n" + mismatch(lines.size()));
+        check(rest == want.rest, "the returned command is that of the reference parser", out,
+              "expected " + want.rest);
     }
 
     // An echo is written as soon as its ";" has been read, before anything after it; only a
