@@ -30,45 +30,11 @@
 
 namespace {
 
-// Display names, kept here so that a message never depends on the code under test.
-constexpr std::pair<symboltype, const char*> symbolnames[] = {
-    {sym_recover, "_recover_"},
-    {sym_AND, "AND"},
-    {sym_Session, "Session"},
-    {sym_SEMICOLON, "SEMICOLON"},
-    {sym_NUMBER, "NUMBER"},
-    {sym_WHITESPACE, "WHITESPACE"},
-    {sym_ID, "ID"},
-    {sym_COMMENT, "COMMENT"},
-    {sym_IMP, "IMP"},
-    {sym_Var, "Var"},
-    {sym_NOT, "NOT"},
-    {sym_NNF, "NNF"},
-    {sym_BOXSTART, "BOXSTART"},
-    {sym_EOF, "EOF"},
-    {sym_CONST, "CONST"},
-    {sym_OR, "OR"},
-    {sym_ERROR, "ERROR"},
-    {sym_BOX, "BOX"},
-    {sym_RETURN, "RETURN"},
-    {sym_LEFTPAR, "LEFTPAR"},
-    {sym_DIA, "DIA"},
-    {sym_DIASTART, "DIASTART"},
-    {sym_RIGHTPAR, "RIGHTPAR"},
-    {sym_Formula, "Formula"},
-    {sym_EQUIV, "EQUIV"},
-    {sym_BOXEND, "BOXEND"},
-    {sym_DIAEND, "DIAEND"},
-    {sym_BECOMES, "BECOMES"},
-    {sym_METAVAR, "METAVAR"},
-    {sym_Index, "Index"},
-    {sym_Command, "Command"},
-};
-
+// The display name, or the number of a value that has none.
 std::string name(symboltype t) {
-    for (const auto& [type, text] : symbolnames)
-        if (type == t) return text;
-    return "symboltype(" + std::to_string(static_cast<int>(t)) + ")";
+    if (t < 0 || t >= number_of_symboltypes)
+        return "symboltype(" + std::to_string(static_cast<int>(t)) + ")";
+    return getcstring(t);
 }
 
 template <typename Set> std::string names(const Set& set) {
