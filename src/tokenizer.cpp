@@ -267,21 +267,14 @@ symbol tokenizer::get() {
             consume(1);
             return symbol(sym_ERROR);
         }
+        // White space, words and numbers never get here: the switch above took them.
         switch (type) {
-        case sym_WHITESPACE:
         case sym_COMMENT: consume(length); continue;
-        case sym_NUMBER: {
-            std::uint32_t value = numbervalue(reader.view(length));
-            consume(length);
-            return symbol(sym_NUMBER, value);
-        }
-        case sym_ID:
         case sym_METAVAR: {
             symbol text(type, reader.view(length));
             consume(length);
             return text;
         }
-        case sym_CONST: consume(length); return symbol(sym_CONST, first == 't' || first == 'T');
         default: consume(length); return symbol(type);
         }
     }
