@@ -19,7 +19,7 @@ char hex(unsigned v) {
 // Takes one character straight from the stream's buffer: the stream's own single-character
 // read would flush the tied output stream on every call. Output only has to be out before the
 // program may wait for input, that is, when the stream buffer has nothing ready.
-inline traits::int_type take(std::ios& stream, std::streambuf& source, bool& broken) {
+inline traits::int_type takeone(std::ios& stream, std::streambuf& source, bool& broken) {
     try {
         if (source.in_avail() <= 0) {
             if (std::ostream* tied = stream.tie()) tied->flush();
@@ -94,7 +94,7 @@ bool filereader::fill(std::uint64_t n) {
     while (buffered() < n) {
         if (end == buffer.size()) makeroom();
         bool broken = false;
-        traits::int_type c = take(*state, *source, broken);
+        traits::int_type c = takeone(*state, *source, broken);
         if (traits::eq_int_type(c, traits::eof())) {
             ended(*state, broken);
             return false;

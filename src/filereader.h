@@ -1,6 +1,7 @@
 #ifndef MODALREPL_FILEREADER_H
 #define MODALREPL_FILEREADER_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,9 @@ class filereader {
     std::uint64_t column;
 
     std::uint64_t buffered() const { return end - start; }
+    bool take(std::uint64_t k);
     bool fill(std::uint64_t n);
-    bool more();
+    void reserve(std::size_t k);
     void makeroom();
     void countlines(const char* p, std::size_t n);
     void countlonglines(const char* p, std::size_t n);
@@ -49,9 +51,7 @@ class filereader {
     filereader& operator=(const filereader&) = delete;
 
     // The tokenizer calls these once per token or per character it looks at; they stay inline.
-    bool has(std::uint64_t n) {
-        return buffered() >= n || (n == buffered() + 1 ? more() : fill(n));
-    }
+    bool has(std::uint64_t n) { return buffered() >= n || take(n - buffered()); }
     char peek(std::uint64_t i) const {
         if (i >= buffered()) fail("filereader: peek outside of buffer");
         return buffer[start + i];
@@ -70,12 +70,7 @@ class filereader {
     // The first position from i on whose character is not in fits, or where the input ends:
     // the same answer, from the same characters taken from the stream, as asking has(k + 1)
     // and peek(k) for k = i, i + 1, ... until one of them says no, in one call.
-    std::uint64_t runend(std::uint64_t i, const charset& fits) {
-        for (;; ++i) {
-            if (i >= buffered() && !(i == buffered() ? more() : fill(i + 1))) return i;
-            if (!fits[static_cast<unsigned char>(buffer[start + i])]) return i;
-        }
-    }
+    std::uint64_t runend(std::uint64_t i, const charset& fits);
 
     bool good() const;
     bool eof() const;
@@ -84,33 +79,68 @@ class filereader {
 
 std::ostream& operator<<(std::ostream& out, const filereader& r);
 
-// One character more, as has(buffered() + 1) would take it, without a call while the stream
-// has characters ready and the buffer has room; everything else is left to fill.
-inline bool filereader::more() {
-    using traits = std::istream::traits_type;
+namespace detail {
+// The unread characters that a stream buffer holds already. Taking k of them by advancing its
+// read position is what k single-character reads would do, without a call for each; the
+// members are protected, so they are reached through a class derived for this alone.
+struct readyarea : std::streambuf {
+    static const char* next(std::streambuf& b) { return (b.*&readyarea::gptr)(); }
+    static const char* last(std::streambuf& b) { return (b.*&readyarea::egptr)(); }
+    static void advance(std::streambuf& b, std::size_t k) {
+        (b.*&readyarea::gbump)(static_cast<int>(k));
+    }
+};
+} // namespace detail
+
+// k more characters, straight from the stream buffer's unread ones if it holds that many: no
+// read can block then, so nothing has to be flushed first. Anything else goes to fill.
+inline bool filereader::take(std::uint64_t k) {
     std::streambuf* source;
-    if (end == buffer.size() || state == nullptr || !state->good() ||
+    if (state == nullptr || state->rdstate() != std::ios::goodbit ||
         (source = state->rdbuf()) == nullptr)
-        return fill(buffered() + 1);
-    traits::int_type c;
-    bool broken = false;
-    try {
-        if (source->in_avail() <= 0) {
-            if (std::ostream* tied = state->tie()) tied->flush();
-        }
-        c = source->sbumpc();
-    } catch (...) {
-        c = traits::eof();
-        broken = true;
-    }
-    // Set outside the handler: a stream that is told to throw on a bad state does so here,
-    // as its own read would.
-    if (traits::eq_int_type(c, traits::eof())) {
-        state->setstate(broken ? std::ios::badbit : std::ios::eofbit | std::ios::failbit);
-        return false;
-    }
-    buffer[end++] = traits::to_char_type(c);
+        return fill(buffered() + k);
+    const char* ready = detail::readyarea::next(*source);
+    if (static_cast<std::uint64_t>(detail::readyarea::last(*source) - ready) < k)
+        return fill(buffered() + k);
+    reserve(k);
+    std::copy(ready, ready + k, buffer.data() + end);
+    detail::readyarea::advance(*source, k);
+    end += k;
     return true;
+}
+
+inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {
+    for (;;) {
+        for (; i < buffered(); ++i)
+            if (!fits[static_cast<unsigned char>(buffer[start + i])]) return i;
+        // Everything buffered fits: look for the end among the stream buffer's ready
+        // characters, and take the run there together with the character that ends it.
+        std::streambuf* source;
+        if (state != nullptr && state->rdstate() == std::ios::goodbit &&
+            (source = state->rdbuf()) != nullptr) {
+            const char* ready = detail::readyarea::next(*source);
+            const char* last = detail::readyarea::last(*source);
+            const char* p = ready;
+            while (p != last && fits[static_cast<unsigned char>(*p)])
+                ++p;
+            std::size_t k = static_cast<std::size_t>(p - ready) + (p != last);
+            if (k > 0) {
+                reserve(k);
+                std::copy(ready, ready + k, buffer.data() + end);
+                detail::readyarea::advance(*source, k);
+                end += k;
+                i += static_cast<std::uint64_t>(p - ready);
+                if (p != last) return i;
+                continue;
+            }
+        }
+        if (!fill(buffered() + 1)) return i;
+    }
+}
+
+inline void filereader::reserve(std::size_t k) {
+    while (buffer.size() - end < k)
+        makeroom();
 }
 
 // Tokens are short: a plain loop beats a library call for them.

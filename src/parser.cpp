@@ -269,6 +269,7 @@ parser::parser(tokenizer& tok, varstore<form>& store)
         if (std::size_t r = recovertarget(s); r < nstates)
             for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
                 if (shiftafterrecover(r, symboltype(t)) < nstates) recoverfollow |= 1ull << t;
+    planplainsteps();
 }
 
 char parser::kindof(std::size_t state) const {
@@ -477,41 +478,139 @@ template <typename T> bool parser::reduceto(std::size_t rule, T&& value) {
 
 // Reduces `rule` if its condition allows; a negative condition also cancels the shift.
 bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
-    auto allowed = [&shiftcancelled](std::int16_t verdict) {
-        if (verdict < 0) shiftcancelled = true;
-        return verdict > 0;
-    };
+    std::int16_t verdict = condition(rule);
+    if (verdict < 0) shiftcancelled = true;
+    if (verdict <= 0) return false;
+    applyrule(rule);
+    return true;
+}
+
+std::int16_t parser::condition(std::size_t rule) const {
     switch (rule) {
-    case 0: reduce(sym_Session, attribute(), 2); return true;
-    case 1: reduce(sym_Session, attribute(), 0); return true;
-    case 2: return reduceto(rule, body2());
-    case 3: return reduceto(rule, body3());
-    case 4: return reduceto(rule, body4());
-    case 5: return reduceto(rule, body5());
-    case 6: return reduceto(rule, body6());
-    case 7: return reduceto(rule, body7());
-    case 8: return reduceto(rule, body8());
-    case 9: return reduceto(rule, body9());
-    case 10: return allowed(cond10()) && reduceto(rule, body10());
-    case 11: return allowed(cond11()) && reduceto(rule, body11());
-    case 12: return allowed(cond12()) && reduceto(rule, body12());
-    case 13: return allowed(cond13()) && reduceto(rule, body13());
-    case 14: return allowed(cond14()) && reduceto(rule, body14());
-    case 15: return allowed(cond15()) && reduceto(rule, body15());
-    case 16: return allowed(cond16()) && reduceto(rule, body16());
-    case 17: return allowed(cond17()) && reduceto(rule, body17());
-    case 18: return allowed(cond18()) && reduceto(rule, body18());
-    case 19: return allowed(cond19()) && reduceto(rule, body19());
-    case 20: return allowed(cond20()) && reduceto(rule, body20());
-    case 21: return reduceto(rule, body21());
-    case 22: return reduceto(rule, body22());
-    case 23: return reduceto(rule, body23());
-    case 24: return reduceto(rule, body24());
-    case 25: return reduceto(rule, body25());
-    case 26: return reduceto(rule, body26());
-    case 27: return reduceto(rule, body27());
-    case 28: return reduceto(rule, body28());
+    case 10: return cond10();
+    case 11: return cond11();
+    case 12: return cond12();
+    case 13: return cond13();
+    case 14: return cond14();
+    case 15: return cond15();
+    case 16: return cond16();
+    case 17: return cond17();
+    case 18: return cond18();
+    case 19: return cond19();
+    case 20: return cond20();
+    default: return 1;
+    }
+}
+
+void parser::applyrule(std::size_t rule) {
+    switch (rule) {
+    case 0: reduce(sym_Session, attribute(), 2); return;
+    case 1: reduce(sym_Session, attribute(), 0); return;
+    case 2: reduceto(rule, body2()); return;
+    case 3: reduceto(rule, body3()); return;
+    case 4: reduceto(rule, body4()); return;
+    case 5: reduceto(rule, body5()); return;
+    case 6: reduceto(rule, body6()); return;
+    case 7: reduceto(rule, body7()); return;
+    case 8: reduceto(rule, body8()); return;
+    case 9: reduceto(rule, body9()); return;
+    case 10: reduceto(rule, body10()); return;
+    case 11: reduceto(rule, body11()); return;
+    case 12: reduceto(rule, body12()); return;
+    case 13: reduceto(rule, body13()); return;
+    case 14: reduceto(rule, body14()); return;
+    case 15: reduceto(rule, body15()); return;
+    case 16: reduceto(rule, body16()); return;
+    case 17: reduceto(rule, body17()); return;
+    case 18: reduceto(rule, body18()); return;
+    case 19: reduceto(rule, body19()); return;
+    case 20: reduceto(rule, body20()); return;
+    case 21: reduceto(rule, body21()); return;
+    case 22: reduceto(rule, body22()); return;
+    case 23: reduceto(rule, body23()); return;
+    case 24: reduceto(rule, body24()); return;
+    case 25: reduceto(rule, body25()); return;
+    case 26: reduceto(rule, body26()); return;
+    case 27: reduceto(rule, body27()); return;
+    case 28: reduceto(rule, body28()); return;
     default: throw std::logic_error("reducing unknown rule");
+    }
+}
+
+// The step that the general loop would take in `state` with a lookahead of type t, when it
+// is a shift or a reduction; generalstep for anything else.
+std::int32_t parser::plainstep(std::size_t state, symboltype t) {
+    constexpr std::size_t nrules = std::size(rules);
+    auto reduction = [nrules](std::size_t rule) {
+        return rule < nrules ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
+    };
+    auto [kind, rule] = reductioninfo[state];
+    std::size_t target = shiftto(state, t);
+    auto shiftstep = [&] {
+        return target < nstates ? static_cast<std::int32_t>(target) : generalstep;
+    };
+    lookahead.emplace(t);
+    std::int32_t step = generalstep;
+    switch (kind) {
+    case 'N': step = shiftstep(); break;
+    case 'D':
+        step = target < nstates ? shiftstep() : condition(rule) > 0 ? reduction(rule) : generalstep;
+        break;
+    case 'H': {
+        const std::vector<std::size_t>* list = candidateindex[state * number_of_symboltypes + t];
+        bool cancelled = false;
+        bool decided = false;
+        for (std::size_t k = 0; list && k < list->size() && !decided; ++k) {
+            std::int16_t verdict = condition((*list)[k]);
+            if (verdict < 0) cancelled = true;
+            if (verdict > 0) {
+                step = reduction((*list)[k]);
+                decided = true;
+            }
+        }
+        if (!decided && !cancelled) step = shiftstep();
+        break;
+    }
+    default: break;
+    }
+    lookahead.reset();
+    return step;
+}
+
+void parser::planplainsteps() {
+    plainfirst.assign(nstates, generalstep);
+    plainsteps.assign(nstates * number_of_symboltypes, generalstep);
+    for (std::size_t s = 0; s < nstates; ++s) {
+        auto [kind, rule] = reductioninfo[s];
+        if (kind == 'T') {
+            if (rule < std::size(rules)) plainfirst[s] = -static_cast<std::int32_t>(rule) - 2;
+            continue;
+        }
+        if (kind != 'N' && kind != 'D' && kind != 'H') continue;
+        plainfirst[s] = lookaheadstep;
+        for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
+            plainsteps[s * number_of_symboltypes + static_cast<std::size_t>(t)] =
+                plainstep(s, symboltype(t));
+    }
+}
+
+void parser::runplain() {
+    while (!stop) {
+        std::size_t state = statestack.back();
+        if (state >= nstates) return;
+        std::int32_t step = plainfirst[state];
+        if (step == lookaheadstep) {
+            ensurelookahead();
+            symboltype t = lookahead->type;
+            if (t < 0 || t >= number_of_symboltypes) return;
+            step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
+        }
+        if (step >= 0)
+            pushlookahead(static_cast<std::size_t>(step));
+        else if (step == generalstep)
+            return;
+        else
+            applyrule(static_cast<std::size_t>(-(step + 2)));
     }
 }
 
@@ -542,6 +641,10 @@ void parser::shift(std::size_t target) {
                   << "   " << *lookahead << "\n\n";
         if (checkattributes >= 2) throw std::logic_error("stopping because of this");
     }
+    pushlookahead(target);
+}
+
+void parser::pushlookahead(std::size_t target) {
     statestack.push_back(target);
     // Most terminals carry nothing; making those afresh is cheaper than moving the variant.
     if (std::holds_alternative<std::monostate>(lookahead->attr))
@@ -568,6 +671,8 @@ symbol parser::parse(symboltype start) {
     statestack.push_back(startstate);
 
     for (;;) {
+        // Without tracing or checks, most steps are one table entry each.
+        if (tracelevel == 0 && checkattributes == 0) runplain();
         if (tracelevel >= 1) print(out);
         if (stop) break;
 

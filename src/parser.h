@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -138,6 +139,21 @@ class parser {
     // skips any other lookahead without searching the stack.
     std::uint64_t recoverfollow = 0;
 
+    // The whole step of an untraced parse, decided once per state and lookahead type: the
+    // conditions of the rules read nothing but the lookahead's type. A step is a shift to
+    // state `step` if step >= 0, a reduction of rule -step - 2 if step <= -2, and otherwise
+    // left to the general loop (errors, acceptance, anything the tables do not know).
+    static constexpr std::int32_t generalstep = -1;
+    static constexpr std::int32_t lookaheadstep = std::numeric_limits<std::int32_t>::min();
+    // Per state: the reduction of a state that reduces without a lookahead, generalstep, or
+    // lookaheadstep when the step depends on the lookahead.
+    std::vector<std::int32_t> plainfirst;
+    std::vector<std::int32_t> plainsteps; // by state and lookahead type
+    void planplainsteps();
+    std::int32_t plainstep(std::size_t state, symboltype t);
+    // Runs plain steps until a step needs the general loop or the parse is to stop.
+    void runplain();
+
     // The target of (state, t) in `shifts`, or `nstates` if there is none.
     std::size_t shiftto(std::size_t state, symboltype t) const {
         if (state < nstates && t >= 0 && t < number_of_symboltypes)
@@ -158,7 +174,12 @@ class parser {
     // Where `t` leads after _recover_ has been shifted into `state`, or `nstates`.
     std::size_t shiftafterrecover(std::size_t state, symboltype t) const;
     bool reducerule(std::size_t rule, bool& shiftcancelled);
+    // The condition of `rule` on the current lookahead; 1 for a rule without one.
+    std::int16_t condition(std::size_t rule) const;
+    // Reduces `rule` without asking its condition.
+    void applyrule(std::size_t rule);
     void shift(std::size_t target);
+    void pushlookahead(std::size_t target);
     bool recover(const symbolset& terminators);
 };
 
