@@ -40,28 +40,35 @@ void ended(std::ios& stream, bool broken) {
 } // namespace
 
 filereader::filereader(std::istream* stream, const std::string& filename)
-    : stream(stream), state(stream), start(0), end(0), filename(filename), line(0), column(0) {}
+    : stream(stream), state(stream), head(buffer.data()), count(0), borrowed(false),
+      filename(filename), line(0), column(0) {}
 
 filereader::filereader(filereader&& other) noexcept
-    : stream(nullptr), state(nullptr), start(0), end(0), line(0), column(0) {
+    : stream(nullptr), state(nullptr), head(buffer.data()), count(0), borrowed(false), line(0),
+      column(0) {
     *this = std::move(other);
 }
 
 filereader& filereader::operator=(filereader&& other) noexcept {
     if (this == &other) return *this;
+    // Own characters are found again by their offset: a short string's storage moves with it.
+    std::size_t offset =
+        other.borrowed ? 0 : static_cast<std::size_t>(other.head - other.buffer.data());
     stream = other.stream;
     state = other.state;
     buffer = std::move(other.buffer);
-    start = other.start;
-    end = other.end;
+    head = other.borrowed ? other.head : buffer.data() + offset;
+    count = other.count;
+    borrowed = other.borrowed;
     filename = std::move(other.filename);
     line = other.line;
     column = other.column;
     other.stream = nullptr;
     other.state = nullptr;
     other.buffer.clear();
-    other.start = 0;
-    other.end = 0;
+    other.head = other.buffer.data();
+    other.count = 0;
+    other.borrowed = false;
     other.filename.clear();
     other.line = 0;
     other.column = 0;
@@ -72,15 +79,30 @@ void filereader::fail(const char* message) {
     throw std::runtime_error(message);
 }
 
-// Dropping the dead characters moves the live ones, so that is done only when at least as
-// many dead ones go: every character is then moved at most as often as it is read.
-void filereader::makeroom() {
-    if (start > 0 && start >= buffered()) {
-        std::memmove(buffer.data(), buffer.data() + start, buffered());
-        end -= start;
-        start = 0;
-    } else {
-        buffer.resize(std::max<std::size_t>(64, 2 * buffer.size()));
+// Copies borrowed characters into the own storage.
+void filereader::keep() {
+    if (!borrowed) return;
+    char* from = head;
+    borrowed = false;
+    head = buffer.data();
+    if (buffer.size() < count) makeroom(count);
+    std::memcpy(head, from, count);
+}
+
+// Room for k more characters after the live ones. Dropping the dead characters moves the
+// live ones, so that is done only when at least as many dead ones go: every character is then
+// moved at most as often as it is read.
+void filereader::makeroom(std::size_t k) {
+    for (;;) {
+        std::size_t dead = static_cast<std::size_t>(head - buffer.data());
+        if (buffer.size() >= dead + count + k) return;
+        if (dead > 0 && dead >= count) {
+            std::memmove(buffer.data(), head, count);
+            head = buffer.data();
+        } else {
+            buffer.resize(std::max<std::size_t>(64, 2 * buffer.size()));
+            head = buffer.data() + dead;
+        }
     }
 }
 
@@ -91,15 +113,17 @@ bool filereader::fill(std::uint64_t n) {
         state->setstate(std::ios::badbit);
         return false;
     }
-    while (buffered() < n) {
-        if (end == buffer.size()) makeroom();
+    // A read below may refill the stream buffer, over the characters borrowed from it.
+    keep();
+    while (count < n) {
+        makeroom(1);
         bool broken = false;
         traits::int_type c = takeone(*state, *source, broken);
         if (traits::eq_int_type(c, traits::eof())) {
             ended(*state, broken);
             return false;
         }
-        buffer[end++] = traits::to_char_type(c);
+        head[count++] = traits::to_char_type(c);
     }
     return true;
 }
@@ -128,8 +152,8 @@ void filereader::print(std::ostream& out) const {
         return;
     }
     out << "filereader( " << filename << ", " << line << ", " << column << " ) : ";
-    for (std::size_t i = start; i < end; ++i) {
-        unsigned char c = static_cast<unsigned char>(buffer[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(head[i]);
         if (std::isprint(c))
             out << static_cast<char>(c);
         else

@@ -1,7 +1,6 @@
 #ifndef MODALREPL_FILEREADER_H
 #define MODALREPL_FILEREADER_H
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,28 +13,36 @@
 
 // Buffers characters of an input stream on demand, until the tokenizer has decided how many
 // of them form the next token, and counts lines and columns of what it consumed.
+//
+// The buffered characters are [head, head + count). While that range is what was last taken
+// from the stream buffer's own storage, in one stretch that ends at its read position, the
+// characters stay there ("borrowed") instead of being copied: taking more from the same
+// storage then only moves the read position. Before anything may refill the stream buffer,
+// the borrowed characters are copied into `buffer`. So nothing else may read from the stream
+// while the reader holds characters.
 class filereader {
     std::istream* stream;
     // The same stream as its state and buffer holder, kept so that the hot path does not look
     // up the virtual base for each character.
     std::ios* state;
-    // The characters in [start, end) are read and not yet committed; the rest of buffer is
-    // room. Committed characters before start are dead: they are dropped in bulk when the
-    // room runs out, so that committing from a long buffer (the rest of the input after an
-    // unclosed comment) costs time in proportion to what is committed, and the live
-    // characters are moved only when at least as many dead ones go.
+    // Storage for characters that are not borrowed. Committed characters before head are
+    // dead: they are dropped in bulk when the room runs out, so that committing from a long
+    // buffer (the rest of the input after an unclosed comment) costs time in proportion to
+    // what is committed, and the live characters are moved only when at least as many dead
+    // ones go.
     std::string buffer;
-    std::size_t start;
-    std::size_t end;
+    char* head;
+    std::size_t count;
+    bool borrowed;
     std::string filename;
     std::uint64_t line;
     std::uint64_t column;
 
-    std::uint64_t buffered() const { return end - start; }
     bool take(std::uint64_t k);
+    void takeready(std::streambuf& source, char* ready, std::size_t k);
     bool fill(std::uint64_t n);
-    void reserve(std::size_t k);
-    void makeroom();
+    void keep();
+    void makeroom(std::size_t k);
     void countlines(const char* p, std::size_t n);
     void countlonglines(const char* p, std::size_t n);
     [[noreturn]] static void fail(const char* message);
@@ -51,20 +58,21 @@ class filereader {
     filereader& operator=(const filereader&) = delete;
 
     // The tokenizer calls these once per token or per character it looks at; they stay inline.
-    bool has(std::uint64_t n) { return buffered() >= n || take(n - buffered()); }
+    bool has(std::uint64_t n) { return count >= n || take(n - count); }
     char peek(std::uint64_t i) const {
-        if (i >= buffered()) fail("filereader: peek outside of buffer");
-        return buffer[start + i];
+        if (i >= count) fail("filereader: peek outside of buffer");
+        return head[i];
     }
     std::string_view view(std::uint64_t n) const {
-        if (n > buffered()) fail("filereader: view outside of buffer");
-        return std::string_view(buffer.data() + start, n);
+        if (n > count) fail("filereader: view outside of buffer");
+        return std::string_view(head, n);
     }
     void commit(std::uint64_t n) {
-        if (n > buffered()) fail("filereader: commit beyond buffer");
-        countlines(buffer.data() + start, n);
-        start += n;
-        if (start == end) start = end = 0;
+        if (n > count) fail("filereader: commit beyond buffer");
+        countlines(head, n);
+        head += n;
+        count -= n;
+        if (count == 0 && !borrowed) head = buffer.data();
     }
 
     // The first position from i on whose character is not in fits, or where the input ends:
@@ -84,8 +92,8 @@ namespace detail {
 // read position is what k single-character reads would do, without a call for each; the
 // members are protected, so they are reached through a class derived for this alone.
 struct readyarea : std::streambuf {
-    static const char* next(std::streambuf& b) { return (b.*&readyarea::gptr)(); }
-    static const char* last(std::streambuf& b) { return (b.*&readyarea::egptr)(); }
+    static char* next(std::streambuf& b) { return (b.*&readyarea::gptr)(); }
+    static char* last(std::streambuf& b) { return (b.*&readyarea::egptr)(); }
     static void advance(std::streambuf& b, std::size_t k) {
         (b.*&readyarea::gbump)(static_cast<int>(k));
     }
@@ -98,49 +106,54 @@ inline bool filereader::take(std::uint64_t k) {
     std::streambuf* source;
     if (state == nullptr || state->rdstate() != std::ios::goodbit ||
         (source = state->rdbuf()) == nullptr)
-        return fill(buffered() + k);
-    const char* ready = detail::readyarea::next(*source);
+        return fill(count + k);
+    char* ready = detail::readyarea::next(*source);
     if (static_cast<std::uint64_t>(detail::readyarea::last(*source) - ready) < k)
-        return fill(buffered() + k);
-    reserve(k);
-    std::copy(ready, ready + k, buffer.data() + end);
-    detail::readyarea::advance(*source, k);
-    end += k;
+        return fill(count + k);
+    takeready(*source, ready, static_cast<std::size_t>(k));
     return true;
+}
+
+// Takes the first k of the stream buffer's ready characters, which start at `ready`.
+inline void filereader::takeready(std::streambuf& source, char* ready, std::size_t k) {
+    if (count == 0) {
+        head = ready;
+        borrowed = true;
+    } else if (!borrowed || head + count != ready) {
+        keep();
+        if (buffer.data() + buffer.size() - (head + count) < static_cast<std::ptrdiff_t>(k))
+            makeroom(k);
+        for (std::size_t j = 0; j < k; ++j)
+            head[count + j] = ready[j];
+    }
+    count += k;
+    detail::readyarea::advance(source, k);
 }
 
 inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {
     for (;;) {
-        for (; i < buffered(); ++i)
-            if (!fits[static_cast<unsigned char>(buffer[start + i])]) return i;
+        for (; i < count; ++i)
+            if (!fits[static_cast<unsigned char>(head[i])]) return i;
         // Everything buffered fits: look for the end among the stream buffer's ready
         // characters, and take the run there together with the character that ends it.
         std::streambuf* source;
         if (state != nullptr && state->rdstate() == std::ios::goodbit &&
             (source = state->rdbuf()) != nullptr) {
-            const char* ready = detail::readyarea::next(*source);
+            char* ready = detail::readyarea::next(*source);
             const char* last = detail::readyarea::last(*source);
             const char* p = ready;
             while (p != last && fits[static_cast<unsigned char>(*p)])
                 ++p;
             std::size_t k = static_cast<std::size_t>(p - ready) + (p != last);
             if (k > 0) {
-                reserve(k);
-                std::copy(ready, ready + k, buffer.data() + end);
-                detail::readyarea::advance(*source, k);
-                end += k;
+                takeready(*source, ready, k);
                 i += static_cast<std::uint64_t>(p - ready);
                 if (p != last) return i;
                 continue;
             }
         }
-        if (!fill(buffered() + 1)) return i;
+        if (!fill(count + 1)) return i;
     }
-}
-
-inline void filereader::reserve(std::size_t k) {
-    while (buffer.size() - end < k)
-        makeroom();
 }
 
 // Tokens are short: a plain loop beats a library call for them.
