@@ -80,6 +80,13 @@ class filereader {
     // and peek(k) for k = i, i + 1, ... until one of them says no, in one call.
     std::uint64_t runend(std::uint64_t i, const charset& fits);
 
+    // For a tokenizer that looks ahead by itself: the buffered characters followed, where they
+    // are one range, by those that the stream buffer has ready. Looking costs no read.
+    std::string_view window() const;
+    // Has the first `taken` characters of the window buffered, as has(taken) would, and
+    // commits the first n of them (n <= taken <= window().size()).
+    void advance(std::uint64_t n, std::uint64_t taken);
+
     bool good() const;
     bool eof() const;
     void print(std::ostream& out) const;
@@ -128,6 +135,27 @@ inline void filereader::takeready(std::streambuf& source, char* ready, std::size
     }
     count += k;
     detail::readyarea::advance(source, k);
+}
+
+inline std::string_view filereader::window() const {
+    std::streambuf* source;
+    if (state == nullptr || state->rdstate() != std::ios::goodbit ||
+        (source = state->rdbuf()) == nullptr)
+        return std::string_view(head, count);
+    const char* ready = detail::readyarea::next(*source);
+    const char* last = detail::readyarea::last(*source);
+    if (count == 0) return std::string_view(ready, static_cast<std::size_t>(last - ready));
+    if (borrowed && head + count == ready)
+        return std::string_view(head, static_cast<std::size_t>(last - head));
+    return std::string_view(head, count);
+}
+
+inline void filereader::advance(std::uint64_t n, std::uint64_t taken) {
+    if (taken > count) {
+        std::streambuf& source = *state->rdbuf();
+        takeready(source, detail::readyarea::next(source), static_cast<std::size_t>(taken - count));
+    }
+    commit(n);
 }
 
 inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {

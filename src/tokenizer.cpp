@@ -220,6 +220,14 @@ std::uint32_t numbervalue(std::string_view digits) {
     return value;
 }
 
+// The position from i on of the first character in `text` that is not in fits; text.size()
+// if they all are.
+std::size_t scan(std::string_view text, std::size_t i, const filereader::charset& fits) {
+    while (i < text.size() && fits[static_cast<unsigned char>(text[i])])
+        ++i;
+    return i;
+}
+
 } // namespace
 
 tokenizer::tokenizer(filereader&& r)
@@ -242,8 +250,67 @@ symbol tokenizer::word(std::uint64_t n) {
     return result;
 }
 
+void tokenizer::skip(std::uint64_t n, std::uint64_t taken) {
+    reader.advance(n, taken);
+    front += n;
+}
+
 symbol tokenizer::get() {
-    while (reader.has(1)) {
+    for (;;) {
+        // The common tokens are decided on the characters in the reader's window, when all
+        // that the decision needs is there; `taken` in skip is what has() would have taken
+        // for the same decision. Everything else goes the long way below.
+        std::string_view w = reader.window();
+        if (!w.empty()) {
+            const unsigned char first = static_cast<unsigned char>(w[0]);
+            switch (opened.kind[first]) {
+            case opening::blank:
+                if (std::size_t n = scan(w, 1, whitechars); n < w.size()) {
+                    skip(n, n + 1);
+                    continue;
+                }
+                break;
+            case opening::letter:
+                if (std::size_t n = scan(w, 1, wordchars); n < w.size()) {
+                    reader.advance(0, n + 1);
+                    return word(n);
+                }
+                break;
+            case opening::zero: skip(1, 1); return symbol(sym_NUMBER, std::uint32_t{0});
+            case opening::digit:
+                if (std::size_t n = scan(w, 1, digitchars); n < w.size()) {
+                    std::uint32_t value = numbervalue(w.substr(0, n));
+                    skip(n, n + 1);
+                    return symbol(sym_NUMBER, value);
+                }
+                break;
+            case opening::alone: skip(1, 1); return symbol(opened.alone[first]);
+            case opening::others:
+                if (w.size() < 3) break;
+                if (first == '-' && w[1] == '>') {
+                    skip(2, 2);
+                    return symbol(sym_IMP);
+                }
+                if (first == '<' && w[1] == '-') {
+                    bool equiv = w[2] == '>';
+                    skip(equiv ? 3 : 1, 3);
+                    return symbol(equiv ? sym_EQUIV : sym_DIASTART);
+                }
+                if (first == '<') {
+                    bool dia = w[1] == '>';
+                    skip(dia ? 2 : 1, 2);
+                    return symbol(dia ? sym_DIA : sym_DIASTART);
+                }
+                if (first == '[') {
+                    bool box = w[1] == ']';
+                    skip(box ? 2 : 1, 2);
+                    return symbol(box ? sym_BOX : sym_BOXSTART);
+                }
+                break;
+            }
+        }
+
+        if (!reader.has(1)) return symbol(sym_EOF);
         // Runs are the bulk of the input: the reader finds their end in one call, with the
         // same decisions and the same characters read as the classifier's has and peek.
         unsigned char first = static_cast<unsigned char>(reader.peek(0));
@@ -278,7 +345,6 @@ symbol tokenizer::get() {
         default: consume(length); return symbol(type);
         }
     }
-    return symbol(sym_EOF);
 }
 
 void tokenizer::test() {
