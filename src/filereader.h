@@ -83,9 +83,17 @@ class filereader {
     // For a tokenizer that looks ahead by itself: the buffered characters followed, where they
     // are one range, by those that the stream buffer has ready. Looking costs no read.
     std::string_view window() const;
-    // Has the first `taken` characters of the window buffered, as has(taken) would, and
-    // commits the first n of them (n <= taken <= window().size()).
-    void advance(std::uint64_t n, std::uint64_t taken);
+    // Has the first `taken` characters of the window buffered, as has(taken) would
+    // (taken <= window().size()).
+    void hold(std::uint64_t taken);
+    // commit, for characters that the caller knows to hold no newline.
+    void commitplain(std::uint64_t n) {
+        if (n > count) fail("filereader: commit beyond buffer");
+        column += n;
+        head += n;
+        count -= n;
+        if (count == 0 && !borrowed) head = buffer.data();
+    }
 
     bool good() const;
     bool eof() const;
@@ -150,12 +158,11 @@ inline std::string_view filereader::window() const {
     return std::string_view(head, count);
 }
 
-inline void filereader::advance(std::uint64_t n, std::uint64_t taken) {
+inline void filereader::hold(std::uint64_t taken) {
     if (taken > count) {
         std::streambuf& source = *state->rdbuf();
         takeready(source, detail::readyarea::next(source), static_cast<std::size_t>(taken - count));
     }
-    commit(n);
 }
 
 inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {

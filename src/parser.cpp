@@ -468,12 +468,25 @@ template <typename T> bool parser::reduceto(std::size_t rule, T&& value) {
     // Every rule with an action has a right-hand side: its first symbol's slot becomes the
     // left-hand side, which saves a pop and a push.
     popstacks(shape.length - 1);
-    statestack.pop_back();
-    statestack.push_back(gototarget(shape.lhs));
+    statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
     symbol& result = symbolstack.back();
     result.type = shape.lhs;
-    result.attr.template emplace<std::decay_t<T>>(std::forward<T>(value));
+    // The slot mostly holds an emptied value of the same kind: assigning skips a destruction.
+    using value_type = std::decay_t<T>;
+    if (value_type* slot = std::get_if<value_type>(&result.attr))
+        *slot = std::forward<T>(value);
+    else
+        result.attr.template emplace<value_type>(std::forward<T>(value));
     return true;
+}
+
+// A rule of one symbol whose action passes that symbol's attribute on (as body26 does) keeps
+// the attribute where it lies: the text of an ID is not moved out and back in.
+void parser::relabel(std::size_t rule) {
+    const ruleshape& shape = rules[rule];
+    if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
+    statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
+    symbolstack.back().type = shape.lhs;
 }
 
 // Reduces `rule` if its condition allows; a negative condition also cancels the shift.
@@ -530,7 +543,7 @@ void parser::applyrule(std::size_t rule) {
     case 23: reduceto(rule, body23()); return;
     case 24: reduceto(rule, body24()); return;
     case 25: reduceto(rule, body25()); return;
-    case 26: reduceto(rule, body26()); return;
+    case 26: relabel(rule); return;
     case 27: reduceto(rule, body27()); return;
     case 28: reduceto(rule, body28()); return;
     default: throw std::logic_error("reducing unknown rule");
@@ -629,7 +642,7 @@ void parser::popstacks(std::size_t length) {
 void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
     if (tracelevel >= 2) tracereduction(lhs, length);
     popstacks(length);
-    statestack.push_back(gototarget(lhs));
+    statestack.push_back(gototarget(lhs, statestack.size() - 1));
     symbolstack.emplace_back(lhs, std::move(value));
 }
 

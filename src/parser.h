@@ -161,13 +161,16 @@ class parser {
         return shiftslow(state, t);
     }
     std::size_t shiftslow(std::size_t state, symboltype t) const;
-    std::size_t gototarget(symboltype lhs) const {
-        std::size_t target = shiftto(statestack.back(), lhs);
-        return target < nstates ? target : shifts.at(statesymbol(statestack.back(), lhs));
+    // Where `lhs` leads from the state at position `below` of the state stack.
+    std::size_t gototarget(symboltype lhs, std::size_t below) const {
+        std::size_t from = statestack[below];
+        std::size_t target = shiftto(from, lhs);
+        return target < nstates ? target : shifts.at(statesymbol(from, lhs));
     }
     void popstacks(std::size_t length);
     void tracereduction(symboltype lhs, std::size_t length) const;
     template <typename T> bool reduceto(std::size_t rule, T&& value);
+    void relabel(std::size_t rule);
     char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;

@@ -246,12 +246,14 @@ symbol tokenizer::word(std::uint64_t n) {
     symbol result = type == sym_ID      ? symbol(sym_ID, text)
                     : type == sym_CONST ? symbol(sym_CONST, text[0] == 't' || text[0] == 'T')
                                         : symbol(type);
-    consume(n);
+    reader.commitplain(n);
+    front += n;
     return result;
 }
 
 void tokenizer::skip(std::uint64_t n, std::uint64_t taken) {
-    reader.advance(n, taken);
+    reader.hold(taken);
+    reader.commitplain(n);
     front += n;
 }
 
@@ -266,13 +268,14 @@ symbol tokenizer::get() {
             switch (opened.kind[first]) {
             case opening::blank:
                 if (std::size_t n = scan(w, 1, whitechars); n < w.size()) {
-                    skip(n, n + 1);
+                    reader.hold(n + 1);
+                    consume(n);
                     continue;
                 }
                 break;
             case opening::letter:
                 if (std::size_t n = scan(w, 1, wordchars); n < w.size()) {
-                    reader.advance(0, n + 1);
+                    reader.hold(n + 1);
                     return word(n);
                 }
                 break;

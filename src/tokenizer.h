@@ -20,7 +20,7 @@ class tokenizer {
     std::uint64_t nolineend;
 
     void consume(std::uint64_t n);
-    // Commits n characters after having `taken` of them buffered.
+    // Commits n characters without a newline after having `taken` of them buffered.
     void skip(std::uint64_t n, std::uint64_t taken);
     symbol word(std::uint64_t n);
 
