@@ -612,8 +612,21 @@ void parser::runplain() {
         std::size_t state = statestack.back();
         if (state >= nstates) return;
         std::int32_t step = plainfirst[state];
+        if (step == lookaheadstep && !lookahead) {
+            // A token that is shifted at once goes straight onto the stack: its attribute
+            // moves once instead of twice.
+            symbol next = tok.get();
+            symboltype t = next.type;
+            if (t >= 0 && t < number_of_symboltypes) {
+                step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
+                if (step >= 0) {
+                    pushsymbol(static_cast<std::size_t>(step), std::move(next));
+                    continue;
+                }
+            }
+            lookahead.emplace(std::move(next));
+        }
         if (step == lookaheadstep) {
-            ensurelookahead();
             symboltype t = lookahead->type;
             if (t < 0 || t >= number_of_symboltypes) return;
             step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
@@ -658,13 +671,17 @@ void parser::shift(std::size_t target) {
 }
 
 void parser::pushlookahead(std::size_t target) {
+    pushsymbol(target, std::move(*lookahead));
+    lookahead.reset();
+}
+
+void parser::pushsymbol(std::size_t target, symbol&& s) {
     statestack.push_back(target);
     // Most terminals carry nothing; making those afresh is cheaper than moving the variant.
-    if (std::holds_alternative<std::monostate>(lookahead->attr))
-        symbolstack.emplace_back(lookahead->type);
+    if (std::holds_alternative<std::monostate>(s.attr))
+        symbolstack.emplace_back(s.type);
     else
-        symbolstack.push_back(std::move(*lookahead));
-    lookahead.reset();
+        symbolstack.push_back(std::move(s));
     if (sincelasterror <= 99999998) ++sincelasterror;
 }
 

@@ -183,6 +183,7 @@ class parser {
     void applyrule(std::size_t rule);
     void shift(std::size_t target);
     void pushlookahead(std::size_t target);
+    void pushsymbol(std::size_t target, symbol&& s);
     bool recover(const symbolset& terminators);
 };
 
