@@ -251,7 +251,8 @@ symbol tokenizer::word(std::uint64_t n) {
     return result;
 }
 
-void tokenizer::skip(std::uint64_t n, std::uint64_t taken) {
+// Inline: it is most of the work for the common tokens.
+[[gnu::always_inline]] inline void tokenizer::skip(std::uint64_t n, std::uint64_t taken) {
     reader.hold(taken);
     reader.commitplain(n);
     front += n;
