@@ -292,7 +292,7 @@ class form::writer {
     char buffer[4096];
 
     // Beyond this many levels the walk leaves the call stack for a stack of its own.
-    static constexpr unsigned nearlevels = 64;
+    static constexpr unsigned nearlevels = 1024;
 
     [[gnu::noinline]] void makeroom(std::size_t need) {
         if (text) {

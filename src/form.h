@@ -36,7 +36,7 @@ class form {
     // Destroys the tree of `last`, its only handle, by recursion down to `levels` levels and
     // by dismantle below them.
     static void release(util::shared_ptr<node>& last, unsigned levels) noexcept;
-    static constexpr unsigned releaselevels = 64;
+    static constexpr unsigned releaselevels = 1024;
 
     // The walk behind appendprefix and printprefix.
     class writer;
