@@ -264,16 +264,19 @@ symbol tokenizer::get() {
         // that the decision needs is there; `taken` in skip is what has() would have taken
         // for the same decision. Everything else goes the long way below.
         std::string_view w = reader.window();
+        // White space before a token that is in the window is skipped there; what is left of
+        // the window is still the window after the commit.
+        if (!w.empty() && opened.kind[static_cast<unsigned char>(w[0])] == opening::blank) {
+            if (std::size_t n = scan(w, 1, whitechars); n < w.size()) {
+                reader.hold(n + 1);
+                consume(n);
+                w.remove_prefix(n);
+            }
+        }
         if (!w.empty()) {
             const unsigned char first = static_cast<unsigned char>(w[0]);
             switch (opened.kind[first]) {
-            case opening::blank:
-                if (std::size_t n = scan(w, 1, whitechars); n < w.size()) {
-                    reader.hold(n + 1);
-                    consume(n);
-                    continue;
-                }
-                break;
+            case opening::blank: break;
             case opening::letter:
                 if (std::size_t n = scan(w, 1, wordchars); n < w.size()) {
                     reader.hold(n + 1);
