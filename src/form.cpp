@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include "util/blockpool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -19,63 +21,7 @@ std::string_view opname(logop op) {
     return index < std::size(opnames) ? opnames[index] : unknownop;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MODAL_NODE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MODAL_NODE_POOL 0
-#endif
-#endif
-#ifndef MODAL_NODE_POOL
-#define MODAL_NODE_POOL 1
-#endif
-
-// A single-threaded free list of node-sized blocks, carved from chunks that grow
-// geometrically. A chunk is handed out front to back as it is needed, so that its memory is
-// touched only when nodes are really made. Chunks are kept for the life of the process:
-// nodes held by static objects may be released after any destructor of ours has run. Under
-// AddressSanitizer nodes come from the global heap instead, so that misuse of a node is still
-// caught.
-class nodepool {
-    union block {
-        block* next;
-        alignas(node) unsigned char bytes[sizeof(node)];
-    };
-    static constexpr std::size_t firstchunk = 256, lastchunk = 1 << 16;
-
-    block* free = nullptr;
-    block* chunks = nullptr; // each chunk's first block links to the chunk before it
-    block* unused = nullptr; // the part of the newest chunk not handed out yet
-    block* chunkend = nullptr;
-    std::size_t chunksize = firstchunk;
-
-    void newchunk() {
-        auto* chunk = static_cast<block*>(::operator new(chunksize * sizeof(block)));
-        chunk->next = chunks;
-        chunks = chunk;
-        unused = chunk + 1;
-        chunkend = chunk + chunksize;
-        if (chunksize < lastchunk) chunksize *= 2;
-    }
-
-  public:
-    void* get() {
-        if (free) {
-            block* b = free;
-            free = b->next;
-            return b;
-        }
-        if (unused == chunkend) newchunk();
-        return unused++;
-    }
-    void put(void* p) noexcept {
-        auto* b = static_cast<block*>(p);
-        b->next = free;
-        free = b;
-    }
-};
-
-constinit nodepool pool;
+constinit util::blockpool<sizeof(node), alignof(node)> pool;
 
 [[noreturn]] void dontknow() {
     throw std::logic_error("dont know");
@@ -84,12 +30,12 @@ constinit nodepool pool;
 } // namespace
 
 void* node::operator new(std::size_t size) {
-    if (!MODAL_NODE_POOL || size != sizeof(node)) return ::operator new(size);
+    if (size != sizeof(node)) return ::operator new(size);
     return pool.get();
 }
 
 void node::operator delete(void* p, std::size_t size) noexcept {
-    if (!MODAL_NODE_POOL || size != sizeof(node))
+    if (size != sizeof(node))
         ::operator delete(p);
     else
         pool.put(p);

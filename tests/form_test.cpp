@@ -107,22 +107,20 @@ TEST(FormKinds, GetAnswersOnlyForTheNodesKind) {
     EXPECT_EQ(m.get<modal>()->sub.get<variable>(), q.get<variable>());
 }
 
-// The copies are made inside the library's constructors: a compiler may drop an allocation
-// that it can see being freed again, so a copy made here need not call operator new at all.
+// The copies are made inside the library's constructors.
 TEST(FormCount, FirstCopyMakesOneCountOfTwo) {
-    if (!countingworks()) GTEST_SKIP() << "allocations cannot be counted here";
     form f("p");
     EXPECT_EQ(f.use_count(), 1u);
     std::size_t onfirst, onsecond;
     {
         countallocations c;
         form u(op_not, f);
-        onfirst = counts;
+        onfirst = countsmade();
         EXPECT_EQ(f.use_count(), 2u);
         EXPECT_EQ(u.get<unary>()->sub.use_count(), 2u);
         EXPECT_EQ(u.get<unary>()->sub.get<variable>(), f.get<variable>());
         form v(op_box, agent("a"), f);
-        onsecond = counts;
+        onsecond = countsmade();
         EXPECT_EQ(f.use_count(), 3u);
     }
     EXPECT_EQ(onfirst, 1u);
@@ -131,18 +129,17 @@ TEST(FormCount, FirstCopyMakesOneCountOfTwo) {
     EXPECT_EQ(f.use_count(), 1u);
     countallocations c;
     form w(op_not, f);
-    EXPECT_EQ(counts, 0u);
+    EXPECT_EQ(countsmade(), 0u);
     EXPECT_EQ(f.use_count(), 2u);
 }
 
 TEST(FormCount, LaterCopiesShareTheCount) {
-    if (!countingworks()) GTEST_SKIP() << "allocations cannot be counted here";
     form f("p");
     form g(f);
     {
         countallocations c;
         form h(g);
-        EXPECT_EQ(counts, 0u);
+        EXPECT_EQ(countsmade(), 0u);
         EXPECT_EQ(f.use_count(), 3u);
         EXPECT_EQ(h.use_count(), 3u);
     }
@@ -167,7 +164,6 @@ TEST(FormCount, NodeReleasesItsOperandsOnceWithTheLastHandle) {
 }
 
 TEST(FormCount, MovesLeaveTheCountAlone) {
-    if (!countingworks()) GTEST_SKIP() << "allocations cannot be counted here";
     form f("p");
     form g(f);
     countallocations c;
@@ -182,7 +178,7 @@ TEST(FormCount, MovesLeaveTheCountAlone) {
     // The source of a move assignment is left with the target's previous node.
     EXPECT_EQ(text(h), "q");
     EXPECT_EQ(h.use_count(), 1u);
-    EXPECT_EQ(counts, 0u);
+    EXPECT_EQ(countsmade(), 0u);
 }
 
 TEST(FormCount, CopyAssignmentSharesAndReleasesThePreviousNode) {
@@ -199,29 +195,28 @@ TEST(FormCount, CopyAssignmentSharesAndReleasesThePreviousNode) {
 }
 
 TEST(FormCount, ConstructorsCopyOrMoveTheirOperands) {
-    if (!countingworks()) GTEST_SKIP() << "allocations cannot be counted here";
     form p("p");
     countallocations c;
     form moved(op_not, form("q"));
     form both(op_or, form("q"), form("r"));
     form modalmoved(op_box, agent("a"), form("s"));
-    EXPECT_EQ(counts, 0u);
+    EXPECT_EQ(countsmade(), 0u);
     EXPECT_EQ(moved.get<unary>()->sub.use_count(), 1u);
     EXPECT_EQ(both.get<binary>()->right.use_count(), 1u);
     EXPECT_EQ(modalmoved.get<modal>()->sub.use_count(), 1u);
 
     form a(op_and, p, p);
-    EXPECT_EQ(counts, 1u);
+    EXPECT_EQ(countsmade(), 1u);
     form b(op_dia, agent("a"), p);
     form d(op_not, p);
-    EXPECT_EQ(counts, 1u);
+    EXPECT_EQ(countsmade(), 1u);
     EXPECT_EQ(p.use_count(), 5u);
 
     form source("t");
     form taken(op_not, std::move(source));
     EXPECT_EQ(source.use_count(), 0u);
     EXPECT_EQ(taken.get<unary>()->sub.use_count(), 1u);
-    EXPECT_EQ(counts, 1u);
+    EXPECT_EQ(countsmade(), 1u);
 }
 
 TEST(FormEmpty, MovedFromHandleHasNoNode) {

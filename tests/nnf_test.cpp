@@ -140,18 +140,15 @@ TEST(NnfSharing, EverythingElseIsNewAndNotMemoised) {
 // The normal form moves the nodes it builds, so the only counts it creates are those of
 // input variables copied for the first time.
 TEST(NnfSharing, BuildsNoCounts) {
-    if (!countingworks()) GTEST_SKIP() << "allocations cannot be counted here";
     form f = conj(form("p"), equiv(form("q"), neg(dia("a", form("r")))));
-    counts = 0;
-    counting = true;
+    resetcounts();
     form first = f.nnf(1);
-    std::size_t onfirst = counts;
-    counts = 0;
+    std::size_t onfirst = countsmade();
+    resetcounts();
     form second = f.nnf(-1);
     form third = first.nnf(1);
-    counting = false;
     EXPECT_EQ(onfirst, 3u);
-    EXPECT_EQ(counts, 0u);
+    EXPECT_EQ(countsmade(), 0u);
     EXPECT_EQ(text(third), text(first));
 }
 

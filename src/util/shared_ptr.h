@@ -1,10 +1,18 @@
 #ifndef MODALREPL_UTIL_SHARED_PTR_H
 #define MODALREPL_UTIL_SHARED_PTR_H
 
+#include "blockpool.h"
+
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace util {
+
+namespace detail {
+// Counters are made whenever a formula is shared, and dropped with it.
+inline constinit blockpool<sizeof(std::uint64_t), alignof(std::uint64_t)> counters;
+} // namespace detail
 
 // Reference-counting pointer whose counter is allocated only when the object gets its
 // second owner, so that a node built once and then only moved never pays for one.
@@ -20,7 +28,7 @@ template <typename T> class shared_ptr {
         if (counter)
             ++*counter;
         else {
-            counter = new std::uint64_t(2);
+            counter = ::new (detail::counters.get()) std::uint64_t(2);
             h.counter = counter;
         }
     }
@@ -45,7 +53,7 @@ template <typename T> class shared_ptr {
     ~shared_ptr() {
         if (counter) {
             if (--*counter > 0) return;
-            delete counter;
+            detail::counters.put(counter);
         }
         delete object;
     }
