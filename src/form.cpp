@@ -235,7 +235,9 @@ class form::writer {
     char* base;
     char* cur;
     char* limit;
-    char buffer[4096];
+    // Under the size from which the stream writes a piece straight through instead of into
+    // its own buffer, so that output goes out in the stream's large writes.
+    char buffer[1000];
 
     // Beyond this many levels the walk leaves the call stack for a stack of its own.
     static constexpr unsigned nearlevels = 1024;
