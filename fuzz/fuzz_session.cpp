@@ -40,10 +40,12 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Plumbing: a stream that hands out one character per read, and an output sink with a limit.
+// Plumbing: a stream that hands out its text in chunks of a given size per read, and an output
+// sink with a limit.
 
 class dripfeed : public std::streambuf {
     std::string_view data;
+    std::size_t chunk;
     std::size_t pos = 0;
     bool sawend = false;
 
@@ -55,17 +57,29 @@ class dripfeed : public std::streambuf {
             return traits_type::eof();
         }
         char* p = const_cast<char*>(data.data()) + pos;
-        setg(p, p, p + 1);
-        ++pos;
+        std::size_t n = std::min(chunk, data.size() - pos);
+        setg(p, p, p + n);
+        pos += n;
         return traits_type::to_int_type(*p);
     }
 
   public:
-    explicit dripfeed(std::string_view d) : data(d) {}
+    explicit dripfeed(std::string_view d, std::size_t chunksize = 1) : data(d), chunk(chunksize) {}
     // Characters handed to the reader so far.
     std::size_t pulled() const { return pos - static_cast<std::size_t>(egptr() - gptr()); }
     bool atend() const { return sawend; }
 };
+
+// The reader and the tokenizer take the common tokens straight from the stream's buffer when
+// it holds them, and one character at a time otherwise: inputs are fed either way, the choice
+// following from the input so that a failure replays.
+std::size_t chunkfor(std::string_view input) {
+    static constexpr std::size_t sizes[] = {1, 3, 64, std::size_t(1) << 30};
+    std::size_t h = input.size();
+    for (char c : input.substr(0, 8))
+        h = h * 31 + static_cast<unsigned char>(c);
+    return sizes[h % std::size(sizes)];
+}
 
 // Thrown by the sink once an input makes the program print more than a sane session of that
 // size could: nested meta-variables legitimately double a formula per assignment. The stream
@@ -344,7 +358,7 @@ std::string describe(const reftoken& t, std::string_view text) {
 // Returns where the first comment that is never closed starts (the size of the input if there
 // is none): from there on the tokenizer may have read the whole input.
 std::size_t tokenizerpass(std::string_view text) {
-    dripfeed feed(text);
+    dripfeed feed(text, chunkfor(text));
     std::istream in(&feed);
     tokenizer tok(filereader(&in, "fuzz"));
     reference ref(text);
@@ -1093,7 +1107,7 @@ std::size_t count(std::string_view s, std::string_view what) {
 
 // False if the session was cut short at the output limit, which says nothing about it.
 bool checksession(std::string_view input, std::size_t unclosed) {
-    dripfeed feed(input);
+    dripfeed feed(input, chunkfor(input));
     std::istream in(&feed);
     capture sink(outputcap(input), &feed);
     symbol result(sym_ERROR);
@@ -1103,7 +1117,9 @@ bool checksession(std::string_view input, std::size_t unclosed) {
         tokenizer tok(filereader(&in, "fuzz"));
         parser p(tok, store);
         p.tracelevel = 0;
-        p.checkattributes = 2; // a token with a wrong attribute throws
+        // As the program runs it: no checks, so the untraced loop does the work. The tokenizer
+        // pass has checked every attribute.
+        p.checkattributes = 0;
         try {
             result = p.parse(sym_Session);
         } catch (const std::exception& e) {

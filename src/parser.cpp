@@ -553,9 +553,8 @@ void parser::applyrule(std::size_t rule) {
 // The step that the general loop would take in `state` with a lookahead of type t, when it
 // is a shift or a reduction; generalstep for anything else.
 std::int32_t parser::plainstep(std::size_t state, symboltype t) {
-    constexpr std::size_t nrules = std::size(rules);
-    auto reduction = [nrules](std::size_t rule) {
-        return rule < nrules ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
+    auto reduction = [](std::size_t rule) {
+        return rule < std::size(rules) ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
     };
     auto [kind, rule] = reductioninfo[state];
     std::size_t target = shiftto(state, t);
