@@ -612,18 +612,20 @@ void parser::runplain() {
         if (state >= nstates) return;
         std::int32_t step = plainfirst[state];
         if (step == lookaheadstep && !lookahead) {
-            // A token that is shifted at once goes straight onto the stack: its attribute
-            // moves once instead of twice.
-            symbol next = tok.get();
+            // The token is made right on the stack, since most are shifted at once; one that
+            // is not goes back to be the lookahead.
+            symbol& next = symbolstack.emplace_back(nexttoken{tok});
             symboltype t = next.type;
             if (t >= 0 && t < number_of_symboltypes) {
                 step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
                 if (step >= 0) {
-                    pushsymbol(static_cast<std::size_t>(step), std::move(next));
+                    statestack.push_back(static_cast<std::size_t>(step));
+                    if (sincelasterror <= 99999998) ++sincelasterror;
                     continue;
                 }
             }
             lookahead.emplace(std::move(next));
+            symbolstack.pop_back();
         }
         if (step == lookaheadstep) {
             symboltype t = lookahead->type;

@@ -17,6 +17,13 @@
 #include <utility>
 #include <vector>
 
+// Converts to the tokenizer's next symbol, so that a symbol initialised from it can be the very
+// object that tokenizer::get returns instead of a moved copy.
+struct nexttoken {
+    tokenizer& tok;
+    operator symbol() const { return tok.get(); }
+};
+
 // Table-driven LR parser. The tables keep the shift/reduce conflicts of the binary operators;
 // the conditions of rules 10 to 20 settle them at run time.
 class parser {
@@ -76,7 +83,7 @@ class parser {
     bool haslookahead() const { return lookahead.has_value(); }
     const symbol& getlookahead() const { return lookahead.value(); }
     void ensurelookahead() {
-        if (!lookahead) lookahead.emplace(tok.get());
+        if (!lookahead) lookahead.emplace(nexttoken{tok});
     }
     void resetlookahead() { lookahead.reset(); }
     void reset();
