@@ -8,18 +8,22 @@
 #include <utility>
 
 // Serves a text in chunks and tells how many characters have been taken from it, so that a
-// test sees exactly how far the reader has read.
+// test sees exactly how far the reader has read. With `reuse`, every chunk is served from the
+// same storage, which is scribbled over first, as a file's stream buffer refills its one
+// buffer: a reader that kept pointing into an earlier chunk would see the scribbles.
 class chunkbuf : public std::streambuf {
     std::string text;
     std::size_t chunk;
     std::size_t served = 0;
+    bool reuse;
+    std::string storage;
 
   public:
     int underflows = 0;
     std::function<void()> onunderflow;
 
-    explicit chunkbuf(std::string t, std::size_t chunksize = 1)
-        : text(std::move(t)), chunk(chunksize) {}
+    explicit chunkbuf(std::string t, std::size_t chunksize = 1, bool reusestorage = false)
+        : text(std::move(t)), chunk(chunksize), reuse(reusestorage) {}
 
     std::size_t taken() const { return served - static_cast<std::size_t>(egptr() - gptr()); }
 
@@ -30,6 +34,11 @@ class chunkbuf : public std::streambuf {
         if (served >= text.size()) return traits_type::eof();
         std::size_t n = std::min(chunk, text.size() - served);
         char* p = text.data() + served;
+        if (reuse) {
+            storage.assign(chunk, '@');
+            std::copy(p, p + n, storage.begin());
+            p = storage.data();
+        }
         setg(p, p, p + n);
         served += n;
         return traits_type::to_int_type(*p);

@@ -288,7 +288,7 @@ TEST(Tokenizer, ReadsNoFurtherThanTheTokenNeeds) {
     };
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
         for (const readahead& r : rows) {
-            chunkbuf source(r.input, chunk);
+            chunkbuf source(r.input, chunk, true);
             std::istream in(&source);
             tokenizer tok(filereader(&in, "t"));
             for (std::size_t i = 0; i < r.steps.size(); ++i) {
@@ -300,6 +300,27 @@ TEST(Tokenizer, ReadsNoFurtherThanTheTokenNeeds) {
                     << chunk;
             }
         }
+    }
+}
+
+// Tokens that straddle the stream's chunks, served from one storage that each refill
+// overwrites: the same symbols and positions as from a string, for every chunk size.
+TEST(Tokenizer, TokensAcrossRefillsOfTheStreamBuffer) {
+    const std::string input = "alpha_1 & ~(beta -> [12]gamma) <-> <>x | []y; $mv = "
+                              "<3>long_variable_name_x;\n/* c */ 4294967297 TRUE\t// e\nRETURN q;";
+    const std::string expected = tokens(input);
+    for (std::size_t chunk = 1; chunk <= 70; ++chunk) {
+        chunkbuf source(input, chunk, true);
+        std::istream in(&source);
+        tokenizer tok(filereader(&in, "t"));
+        std::string got;
+        for (symbol s = tok.get(); s.type != sym_EOF; s = tok.get())
+            got += (got.empty() ? "" : " ") + shown(s);
+        EXPECT_EQ(got, expected) << "chunks of " << chunk;
+        std::ostringstream printed;
+        printed << tok;
+        EXPECT_EQ(printed.str(), "tokenizer: filereader( t, 2, 9 ) :  (end of file)\n")
+            << "chunks of " << chunk;
     }
 }
 
