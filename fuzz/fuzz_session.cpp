@@ -48,6 +48,7 @@ class dripfeed : public std::streambuf {
     std::size_t chunk;
     std::size_t pos = 0;
     bool sawend = false;
+    std::string storage;
 
   protected:
     int_type underflow() override {
@@ -56,8 +57,13 @@ class dripfeed : public std::streambuf {
             sawend = true;
             return traits_type::eof();
         }
-        char* p = const_cast<char*>(data.data()) + pos;
+        // Served from one storage that is scribbled over first, as a file's stream buffer
+        // refills its one buffer: characters that the reader kept pointing to would change.
         std::size_t n = std::min(chunk, data.size() - pos);
+        storage.assign(n, '@');
+        std::copy(data.begin() + static_cast<std::ptrdiff_t>(pos),
+                  data.begin() + static_cast<std::ptrdiff_t>(pos + n), storage.begin());
+        char* p = storage.data();
         setg(p, p, p + n);
         pos += n;
         return traits_type::to_int_type(*p);

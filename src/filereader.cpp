@@ -82,11 +82,14 @@ void filereader::fail(const char* message) {
 // Copies borrowed characters into the own storage.
 void filereader::keep() {
     if (!borrowed) return;
-    char* from = head;
+    const char* from = head;
+    std::size_t n = count;
     borrowed = false;
     head = buffer.data();
-    if (buffer.size() < count) makeroom(count);
-    std::memcpy(head, from, count);
+    count = 0;
+    makeroom(n);
+    std::memcpy(head, from, n);
+    count = n;
 }
 
 // Room for k more characters after the live ones. Dropping the dead characters moves the

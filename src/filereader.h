@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -110,6 +112,13 @@ struct readyarea : std::streambuf {
     static char* next(std::streambuf& b) { return (b.*&readyarea::gptr)(); }
     static char* last(std::streambuf& b) { return (b.*&readyarea::egptr)(); }
     static void advance(std::streambuf& b, std::size_t k) {
+        // A string's stream buffer may hold more than an int counts.
+        constexpr std::size_t most = std::numeric_limits<int>::max();
+        while (k > most)
+            [[unlikely]] {
+                (b.*&readyarea::gbump)(static_cast<int>(most));
+                k -= most;
+            }
         (b.*&readyarea::gbump)(static_cast<int>(k));
     }
 };
@@ -138,8 +147,12 @@ inline void filereader::takeready(std::streambuf& source, char* ready, std::size
         keep();
         if (buffer.data() + buffer.size() - (head + count) < static_cast<std::ptrdiff_t>(k))
             makeroom(k);
-        for (std::size_t j = 0; j < k; ++j)
-            head[count + j] = ready[j];
+        // Mostly a character or two: a plain loop beats a library call for those.
+        if (k <= 16)
+            for (std::size_t j = 0; j < k; ++j)
+                head[count + j] = ready[j];
+        else
+            std::memcpy(head + count, ready, k);
     }
     count += k;
     detail::readyarea::advance(source, k);
