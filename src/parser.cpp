@@ -447,6 +447,7 @@ form parser::body24() {
 form parser::body25() {
     return placeholder("wrong NNF");
 }
+// The parse itself passes the text on where it lies (relabel), which is what this returns.
 std::string parser::body26() {
     return std::move(topsymbol(1).get<std::string>());
 }
@@ -551,7 +552,8 @@ void parser::applyrule(std::size_t rule) {
 }
 
 // The step that the general loop would take in `state` with a lookahead of type t, when it
-// is a shift or a reduction; generalstep for anything else.
+// is a shift or a reduction; generalstep for anything else. Planned by the constructor, while
+// there is no lookahead: the conditions read it, so each type is put there in turn.
 std::int32_t parser::plainstep(std::size_t state, symboltype t) {
     auto reduction = [](std::size_t rule) {
         return rule < std::size(rules) ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
@@ -672,17 +674,13 @@ void parser::shift(std::size_t target) {
 }
 
 void parser::pushlookahead(std::size_t target) {
-    pushsymbol(target, std::move(*lookahead));
-    lookahead.reset();
-}
-
-void parser::pushsymbol(std::size_t target, symbol&& s) {
     statestack.push_back(target);
     // Most terminals carry nothing; making those afresh is cheaper than moving the variant.
-    if (std::holds_alternative<std::monostate>(s.attr))
-        symbolstack.emplace_back(s.type);
+    if (std::holds_alternative<std::monostate>(lookahead->attr))
+        symbolstack.emplace_back(lookahead->type);
     else
-        symbolstack.push_back(std::move(s));
+        symbolstack.push_back(std::move(*lookahead));
+    lookahead.reset();
     if (sincelasterror <= 99999998) ++sincelasterror;
 }
 

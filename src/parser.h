@@ -17,13 +17,6 @@
 #include <utility>
 #include <vector>
 
-// Converts to the tokenizer's next symbol, so that a symbol initialised from it can be the very
-// object that tokenizer::get returns instead of a moved copy.
-struct nexttoken {
-    tokenizer& tok;
-    operator symbol() const { return tok.get(); }
-};
-
 // Table-driven LR parser. The tables keep the shift/reduce conflicts of the binary operators;
 // the conditions of rules 10 to 20 settle them at run time.
 class parser {
@@ -137,6 +130,13 @@ class parser {
     agent body28();
 
   private:
+    // Converts to the tokenizer's next symbol, so that a symbol initialised from it can be the
+    // very object that tokenizer::get returns instead of a moved copy.
+    struct nexttoken {
+        tokenizer& tok;
+        operator symbol() const { return tok.get(); }
+    };
+
     // Dense copies of `shifts` and `reductions`, indexed by state and symbol type, so that a
     // step reads an array instead of hashing. Built by the constructor from the tables.
     std::size_t nstates;
@@ -190,7 +190,6 @@ class parser {
     void applyrule(std::size_t rule);
     void shift(std::size_t target);
     void pushlookahead(std::size_t target);
-    void pushsymbol(std::size_t target, symbol&& s);
     bool recover(const symbolset& terminators);
 };
 
