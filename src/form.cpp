@@ -23,6 +23,13 @@ std::string_view opname(logop op) {
 
 constinit util::blockpool<sizeof(node), alignof(node)> pool;
 
+// Starts loading a node that a walk will soon reach: large trees are far from the cache, and
+// a walk would otherwise wait for every node in turn.
+inline void prefetch(const node* n) {
+    __builtin_prefetch(n);
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + sizeof(node) - 1);
+}
+
 [[noreturn]] void dontknow() {
     throw std::logic_error("dont know");
 }
@@ -79,6 +86,7 @@ void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     case 2: drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
     case 3: {
         binary& b = *std::get_if<binary>(&x.kind);
+        prefetch(b.right.ptr.get());
         drop(b.left.ptr);
         drop(b.right.ptr);
         break;
@@ -326,6 +334,7 @@ void form::writer::near(const form& f, unsigned levels) {
     }
     case 3: {
         const binary& b = *std::get_if<binary>(&n->kind);
+        prefetch(b.right.ptr.get());
         put(pieces.head[pieceindex(b.op)]);
         if (levels) {
             near(b.left, levels - 1);
