@@ -273,47 +273,50 @@ symbol tokenizer::get() {
                 w.remove_prefix(n);
             }
         }
+        // Tested one by one, most frequent first: a jump table here mispredicts more.
         if (!w.empty()) {
             const unsigned char first = static_cast<unsigned char>(w[0]);
-            switch (opened.kind[first]) {
-            case opening::blank: break;
-            case opening::letter:
+            const opening kind = opened.kind[first];
+            if (kind == opening::alone) {
+                skip(1, 1);
+                return symbol(opened.alone[first]);
+            }
+            if (kind == opening::letter) {
                 if (std::size_t n = scan(w, 1, wordchars); n < w.size()) {
                     reader.hold(n + 1);
                     return word(n);
                 }
-                break;
-            case opening::zero: skip(1, 1); return symbol(sym_NUMBER, std::uint32_t{0});
-            case opening::digit:
+            } else if (kind == opening::others) {
+                if (w.size() >= 3) {
+                    if (first == '-' && w[1] == '>') {
+                        skip(2, 2);
+                        return symbol(sym_IMP);
+                    }
+                    if (first == '<' && w[1] == '-') {
+                        bool equiv = w[2] == '>';
+                        skip(equiv ? 3 : 1, 3);
+                        return symbol(equiv ? sym_EQUIV : sym_DIASTART);
+                    }
+                    if (first == '<') {
+                        bool dia = w[1] == '>';
+                        skip(dia ? 2 : 1, 2);
+                        return symbol(dia ? sym_DIA : sym_DIASTART);
+                    }
+                    if (first == '[') {
+                        bool box = w[1] == ']';
+                        skip(box ? 2 : 1, 2);
+                        return symbol(box ? sym_BOX : sym_BOXSTART);
+                    }
+                }
+            } else if (kind == opening::zero) {
+                skip(1, 1);
+                return symbol(sym_NUMBER, std::uint32_t{0});
+            } else if (kind == opening::digit) {
                 if (std::size_t n = scan(w, 1, digitchars); n < w.size()) {
                     std::uint32_t value = numbervalue(w.substr(0, n));
                     skip(n, n + 1);
                     return symbol(sym_NUMBER, value);
                 }
-                break;
-            case opening::alone: skip(1, 1); return symbol(opened.alone[first]);
-            case opening::others:
-                if (w.size() < 3) break;
-                if (first == '-' && w[1] == '>') {
-                    skip(2, 2);
-                    return symbol(sym_IMP);
-                }
-                if (first == '<' && w[1] == '-') {
-                    bool equiv = w[2] == '>';
-                    skip(equiv ? 3 : 1, 3);
-                    return symbol(equiv ? sym_EQUIV : sym_DIASTART);
-                }
-                if (first == '<') {
-                    bool dia = w[1] == '>';
-                    skip(dia ? 2 : 1, 2);
-                    return symbol(dia ? sym_DIA : sym_DIASTART);
-                }
-                if (first == '[') {
-                    bool box = w[1] == ']';
-                    skip(box ? 2 : 1, 2);
-                    return symbol(box ? sym_BOX : sym_BOXSTART);
-                }
-                break;
             }
         }
 
