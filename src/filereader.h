@@ -40,6 +40,18 @@ class filereader {
     std::uint64_t line;
     std::uint64_t column;
 
+    // The first n buffered characters are gone; own storage is used from its start again
+    // once it is empty.
+    void drop(std::uint64_t n) {
+        head += n;
+        count -= n;
+        if (count == 0 && !borrowed) head = buffer.data();
+    }
+    // The stream buffer whose ready characters may be taken now, or null if the stream is not
+    // good or has none.
+    std::streambuf* readysource() const {
+        return state != nullptr && state->rdstate() == std::ios::goodbit ? state->rdbuf() : nullptr;
+    }
     bool take(std::uint64_t k);
     void takeready(std::streambuf& source, char* ready, std::size_t k);
     bool fill(std::uint64_t n);
@@ -72,9 +84,7 @@ class filereader {
     void commit(std::uint64_t n) {
         if (n > count) fail("filereader: commit beyond buffer");
         countlines(head, n);
-        head += n;
-        count -= n;
-        if (count == 0 && !borrowed) head = buffer.data();
+        drop(n);
     }
 
     // The first position from i on whose character is not in fits, or where the input ends:
@@ -92,9 +102,7 @@ class filereader {
     void commitplain(std::uint64_t n) {
         if (n > count) fail("filereader: commit beyond buffer");
         column += n;
-        head += n;
-        count -= n;
-        if (count == 0 && !borrowed) head = buffer.data();
+        drop(n);
     }
 
     bool good() const;
@@ -127,10 +135,8 @@ struct readyarea : std::streambuf {
 // k more characters, straight from the stream buffer's unread ones if it holds that many: no
 // read can block then, so nothing has to be flushed first. Anything else goes to fill.
 inline bool filereader::take(std::uint64_t k) {
-    std::streambuf* source;
-    if (state == nullptr || state->rdstate() != std::ios::goodbit ||
-        (source = state->rdbuf()) == nullptr)
-        return fill(count + k);
+    std::streambuf* source = readysource();
+    if (source == nullptr) return fill(count + k);
     char* ready = detail::readyarea::next(*source);
     if (static_cast<std::uint64_t>(detail::readyarea::last(*source) - ready) < k)
         return fill(count + k);
@@ -159,10 +165,8 @@ inline void filereader::takeready(std::streambuf& source, char* ready, std::size
 }
 
 inline std::string_view filereader::window() const {
-    std::streambuf* source;
-    if (state == nullptr || state->rdstate() != std::ios::goodbit ||
-        (source = state->rdbuf()) == nullptr)
-        return std::string_view(head, count);
+    std::streambuf* source = readysource();
+    if (source == nullptr) return std::string_view(head, count);
     const char* ready = detail::readyarea::next(*source);
     const char* last = detail::readyarea::last(*source);
     if (count == 0) return std::string_view(ready, static_cast<std::size_t>(last - ready));
@@ -184,9 +188,7 @@ inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {
             if (!fits[static_cast<unsigned char>(head[i])]) return i;
         // Everything buffered fits: look for the end among the stream buffer's ready
         // characters, and take the run there together with the character that ends it.
-        std::streambuf* source;
-        if (state != nullptr && state->rdstate() == std::ios::goodbit &&
-            (source = state->rdbuf()) != nullptr) {
+        if (std::streambuf* source = readysource()) {
             char* ready = detail::readyarea::next(*source);
             const char* last = detail::readyarea::last(*source);
             const char* p = ready;

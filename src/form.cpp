@@ -284,6 +284,14 @@ class form::writer {
         cur += s.size();
     }
 
+    // A modality up to the opening parenthesis of its operand.
+    void putmodal(const modal& m) {
+        std::size_t i = pieceindex(m.op);
+        put(pieces.before[i]);
+        put(m.ag.getstring());
+        put(pieces.after[i]);
+    }
+
     void near(const form& f, unsigned levels);
     void far(const form& f);
 
@@ -349,10 +357,7 @@ void form::writer::near(const form& f, unsigned levels) {
     }
     default: {
         const modal& m = *std::get_if<modal>(&n->kind);
-        std::size_t i = pieceindex(m.op);
-        put(pieces.before[i]);
-        put(m.ag.getstring());
-        put(pieces.after[i]);
+        putmodal(m);
         if (levels)
             near(m.sub, levels - 1);
         else
@@ -398,10 +403,7 @@ void form::writer::far(const form& top) {
         }
         default: {
             const modal& m = *std::get_if<modal>(&n->kind);
-            std::size_t i = pieceindex(m.op);
-            put(pieces.before[i]);
-            put(m.ag.getstring());
-            put(pieces.after[i]);
+            putmodal(m);
             close();
             f = &m.sub;
             continue;

@@ -463,7 +463,7 @@ agent parser::body28() {
 
 // Pops the right-hand side of `rule` and pushes its left-hand side, building the attribute
 // in place on the stack.
-template <typename T> bool parser::reduceto(std::size_t rule, T&& value) {
+template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
     const ruleshape& shape = rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
     // Every rule with an action has a right-hand side: its first symbol's slot becomes the
@@ -478,7 +478,6 @@ template <typename T> bool parser::reduceto(std::size_t rule, T&& value) {
         *slot = std::forward<T>(value);
     else
         result.attr.template emplace<value_type>(std::forward<T>(value));
-    return true;
 }
 
 // A rule of one symbol whose action passes that symbol's attribute on (as body26 does) keeps
@@ -622,7 +621,7 @@ void parser::runplain() {
                 step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
                 if (step >= 0) {
                     statestack.push_back(static_cast<std::size_t>(step));
-                    if (sincelasterror <= 99999998) ++sincelasterror;
+                    countsymbol();
                     continue;
                 }
             }
@@ -681,7 +680,7 @@ void parser::pushlookahead(std::size_t target) {
     else
         symbolstack.push_back(std::move(*lookahead));
     lookahead.reset();
-    if (sincelasterror <= 99999998) ++sincelasterror;
+    countsymbol();
 }
 
 symbol parser::parse(symboltype start) {
@@ -911,7 +910,7 @@ bool parser::recover(const symbolset& terminators) {
                 out << "not yet recovered, time since last error = " << sincelasterror << "\n";
             resetlookahead();
             ensurelookahead();
-            if (sincelasterror <= 99999998) ++sincelasterror;
+            countsymbol();
         }
     }
 

@@ -176,7 +176,7 @@ class parser {
     }
     void popstacks(std::size_t length);
     void tracereduction(symboltype lhs, std::size_t length) const;
-    template <typename T> bool reduceto(std::size_t rule, T&& value);
+    template <typename T> void reduceto(std::size_t rule, T&& value);
     void relabel(std::size_t rule);
     char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
@@ -190,6 +190,10 @@ class parser {
     void applyrule(std::size_t rule);
     void shift(std::size_t target);
     void pushlookahead(std::size_t target);
+    // One symbol more since the last error; the count stops short of its overflow.
+    void countsymbol() {
+        if (sincelasterror <= 99999998) ++sincelasterror;
+    }
     bool recover(const symbolset& terminators);
 };
 
