@@ -277,8 +277,7 @@ char parser::kindof(std::size_t state) const {
 }
 
 std::size_t parser::recovertarget(std::size_t state) const {
-    char kind = kindof(state);
-    return kind == 'N' || kind == 'D' || kind == 'H' ? shiftto(state, sym_recover) : nstates;
+    return shiftafterrecover(state, sym_recover);
 }
 
 std::size_t parser::shiftafterrecover(std::size_t state, symboltype t) const {
