@@ -31,19 +31,36 @@ template <std::size_t size, std::size_t alignment> class blockpool {
     static constexpr std::size_t firstchunk = 256, lastchunk = 1 << 16;
 
     block* free = nullptr;
-    block* chunks = nullptr; // each chunk's first block links to the chunk before it
-    block* unused = nullptr; // the part of the newest chunk not handed out yet
+    block* oldest = nullptr; // each chunk's first block links to the chunk made after it
+    block* current = nullptr;
+    block* unused = nullptr; // the part of the current chunk not handed out yet
     block* chunkend = nullptr;
-    std::size_t chunksize = firstchunk;
-    std::size_t handed = 0;
+    std::size_t chunksize = firstchunk; // of the chunk after the current one
+    std::size_t handed = 0, returned = 0;
 
-    void newchunk() {
-        auto* chunk = static_cast<block*>(::operator new(chunksize * sizeof(block)));
-        chunk->next = chunks;
-        chunks = chunk;
+    [[gnu::noinline]] void nextchunk() {
+        block* chunk = current ? current->next : oldest;
+        if (!chunk) {
+            chunk = static_cast<block*>(::operator new(chunksize * sizeof(block)));
+            chunk->next = nullptr;
+            (current ? current->next : oldest) = chunk;
+        }
+        current = chunk;
         unused = chunk + 1;
         chunkend = chunk + chunksize;
         if (chunksize < lastchunk) chunksize *= 2;
+    }
+
+    // With nothing handed out, the blocks are handed out again front to back, so that the
+    // objects made next lie in the order they are made instead of scattered over the free
+    // list. Between commands nothing is alive, and big formulas are then walked in memory
+    // order.
+    [[gnu::noinline]] void restart() noexcept {
+        free = nullptr;
+        current = oldest;
+        unused = oldest + 1;
+        chunkend = oldest + firstchunk;
+        chunksize = firstchunk * 2;
     }
 
   public:
@@ -58,12 +75,17 @@ template <std::size_t size, std::size_t alignment> class blockpool {
             free = b->next;
             return b;
         }
-        if (unused == chunkend) newchunk();
+        if (unused == chunkend) [[unlikely]]
+            nextchunk();
         return unused++;
     }
     void put(void* p) noexcept {
         if (!MODAL_BLOCK_POOL) {
             ::operator delete(p);
+            return;
+        }
+        if (++returned == handed) [[unlikely]] {
+            restart();
             return;
         }
         auto* b = static_cast<block*>(p);
