@@ -263,6 +263,22 @@ class form::writer {
         }
     }
 
+    // Names are mostly a few characters: two overlapping copies of a fixed size cover those
+    // without a library call, reading nothing outside the name.
+    static void copyshort(char* to, const char* from, std::size_t n) {
+        if (n >= 4 && n <= 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n >= 2 && n < 4) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + n - 2, from + n - 2, 2);
+        } else if (n == 1) {
+            *to = *from;
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+
     void room(std::size_t need) {
         if (static_cast<std::size_t>(limit - cur) < need) makeroom(need);
     }
@@ -280,7 +296,7 @@ class form::writer {
             return;
         }
         room(s.size());
-        std::memcpy(cur, s.data(), s.size());
+        copyshort(cur, s.data(), s.size());
         cur += s.size();
     }
 
