@@ -71,18 +71,26 @@ form::form(logop op, agent ag, const form& a)
 form::form(logop op, agent ag, form&& a)
     : ptr(new node(std::in_place_type<modal>, op, ag, std::move(a))) {}
 
-// Plain recursion for the levels near the top, which is all that most formulas have: every
-// operand that `last` alone holds goes first, so deleting the node only lowers counts.
+// Plain recursion for the levels near the top, which is all that most formulas have. Every
+// operand goes first: one that `last` alone holds is released, a shared one only loses a
+// count. The node is then left with empty operands, and destroying it would do nothing but
+// free it, so it is freed without the destructor (a variable still needs its name destroyed).
 void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     auto drop = [levels](util::shared_ptr<node>& p) {
-        if (!p.unique()) return;
-        if (levels)
+        if (!p.unique()) {
+            util::shared_ptr<node> shared(std::move(p));
+        } else if (levels) {
             release(p, levels - 1);
-        else
+        } else {
             dismantle(std::move(p));
+        }
     };
     node& x = *last;
     switch (x.kind.index()) {
+    case 0: {
+        util::shared_ptr<node> dead(std::move(last));
+        return;
+    }
     case 2: drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
     case 3: {
         binary& b = *std::get_if<binary>(&x.kind);
@@ -94,7 +102,7 @@ void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     case 4: drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
     default: break;
     }
-    util::shared_ptr<node> dead(std::move(last));
+    node::operator delete(last.relinquish(), sizeof(node));
 }
 
 // The last owner takes the tree apart without recursion and without allocating: a unary or

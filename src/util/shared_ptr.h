@@ -58,6 +58,16 @@ template <typename T> class shared_ptr {
         delete object;
     }
 
+    // For the sole owner: frees the counter, if any, and hands the object to the caller, who
+    // must then destroy or free it; this handle is left empty.
+    T* relinquish() noexcept {
+        if (counter) detail::counters.put(counter);
+        T* p = object;
+        object = nullptr;
+        counter = nullptr;
+        return p;
+    }
+
     T& operator*() const { return *object; }
     T* get() const { return object; }
 
