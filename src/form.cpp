@@ -71,38 +71,39 @@ form::form(logop op, agent ag, const form& a)
 form::form(logop op, agent ag, form&& a)
     : ptr(new node(std::in_place_type<modal>, op, ag, std::move(a))) {}
 
-// Plain recursion for the levels near the top, which is all that most formulas have. Every
-// operand goes first: one that `last` alone holds is released, a shared one only loses a
-// count. The node is then left with empty operands, and destroying it would do nothing but
-// free it, so it is freed without the destructor (a variable still needs its name destroyed).
+// Plain recursion for the levels near the top, which is all that most formulas have: every
+// operand that `last` alone holds goes first. A node left with empty operands only would do
+// nothing in its destructor but free itself, so it is freed without it; one that still shares
+// an operand, or names a variable, is destroyed as usual.
 void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
+    // Whether the operand is empty now.
     auto drop = [levels](util::shared_ptr<node>& p) {
-        if (!p.unique()) {
-            util::shared_ptr<node> shared(std::move(p));
-        } else if (levels) {
+        if (!p.unique()) return p.get() == nullptr;
+        if (levels)
             release(p, levels - 1);
-        } else {
+        else
             dismantle(std::move(p));
-        }
+        return true;
     };
     node& x = *last;
+    bool emptied = true;
     switch (x.kind.index()) {
-    case 0: {
-        util::shared_ptr<node> dead(std::move(last));
-        return;
-    }
-    case 2: drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
+    case 0: emptied = false; break;
+    case 2: emptied = drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
     case 3: {
         binary& b = *std::get_if<binary>(&x.kind);
         prefetch(b.right.ptr.get());
-        drop(b.left.ptr);
-        drop(b.right.ptr);
+        bool left = drop(b.left.ptr);
+        emptied = drop(b.right.ptr) && left;
         break;
     }
-    case 4: drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
+    case 4: emptied = drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
     default: break;
     }
-    node::operator delete(last.relinquish(), sizeof(node));
+    if (emptied)
+        node::operator delete(last.relinquish(), sizeof(node));
+    else
+        util::shared_ptr<node> dead(std::move(last));
 }
 
 // The last owner takes the tree apart without recursion and without allocating: a unary or
