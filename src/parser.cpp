@@ -234,6 +234,9 @@ constexpr ruleshape rules[] = {
     /* 27 */ {sym_Index, 1},   /* 28 */ {sym_Index, 1},
 };
 
+// Var -> ID, whose action passes the text on: the parse only relabels the symbol.
+constexpr std::size_t relabelrule = 26;
+
 // The agent of [] and <> without an index; interned on first use like any other agent.
 const agent& defaultagent() {
     static const agent a("#1");
@@ -542,7 +545,7 @@ void parser::applyrule(std::size_t rule) {
     case 23: reduceto(rule, body23()); return;
     case 24: reduceto(rule, body24()); return;
     case 25: reduceto(rule, body25()); return;
-    case 26: relabel(rule); return;
+    case relabelrule: relabel(rule); return;
     case 27: reduceto(rule, body27()); return;
     case 28: reduceto(rule, body28()); return;
     default: throw std::logic_error("reducing unknown rule");
@@ -604,6 +607,15 @@ void parser::planplainsteps() {
             plainsteps[s * number_of_symboltypes + static_cast<std::size_t>(t)] =
                 plainstep(s, symboltype(t));
     }
+    const std::int32_t relabelling = -static_cast<std::int32_t>(relabelrule) - 2;
+    for (std::size_t s = 0; s < nstates; ++s) {
+        for (std::size_t t = 0; t < number_of_symboltypes; ++t) {
+            std::int32_t& step = plainsteps[s * number_of_symboltypes + t];
+            if (step < 0 || plainfirst[static_cast<std::size_t>(step)] != relabelling) continue;
+            std::size_t after = shiftto(s, rules[relabelrule].lhs);
+            if (after < nstates) step = static_cast<std::int32_t>(after) | relabelled;
+        }
+    }
 }
 
 void parser::runplain() {
@@ -619,6 +631,10 @@ void parser::runplain() {
             if (t >= 0 && t < number_of_symboltypes) {
                 step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
                 if (step >= 0) {
+                    if (step & relabelled) {
+                        next.type = rules[relabelrule].lhs;
+                        step &= ~relabelled;
+                    }
                     statestack.push_back(static_cast<std::size_t>(step));
                     countsymbol();
                     continue;
@@ -632,9 +648,10 @@ void parser::runplain() {
             if (t < 0 || t >= number_of_symboltypes) return;
             step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
         }
-        if (step >= 0)
-            pushlookahead(static_cast<std::size_t>(step));
-        else if (step == generalstep)
+        if (step >= 0) {
+            pushlookahead(static_cast<std::size_t>(step & ~relabelled));
+            if (step & relabelled) symbolstack.back().type = rules[relabelrule].lhs;
+        } else if (step == generalstep)
             return;
         else
             applyrule(static_cast<std::size_t>(-(step + 2)));

@@ -156,6 +156,9 @@ class parser {
     // lookaheadstep when the step depends on the lookahead.
     std::vector<std::int32_t> plainfirst;
     std::vector<std::int32_t> plainsteps; // by state and lookahead type
+    // Set in a planned shift whose target would at once relabel the shifted ID as a Var (rule
+    // 26): the shift goes straight to where the relabelling leads, and relabels the symbol.
+    static constexpr std::int32_t relabelled = 1 << 30;
     void planplainsteps();
     std::int32_t plainstep(std::size_t state, symboltype t);
     // Runs plain steps until a step needs the general loop or the parse is to stop.
