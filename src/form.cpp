@@ -319,6 +319,7 @@ class form::writer {
 
     void near(const form& f, unsigned levels);
     void far(const form& f);
+    void nearrelease(form& f, unsigned levels);
 
   public:
     writer(std::string* t, std::ostream* s) : text(t), stream(s) {
@@ -347,6 +348,7 @@ class form::writer {
     }
 
     void walk(const form& f) { near(f, nearlevels); }
+    void walkrelease(form& f) { nearrelease(f, nearlevels); }
 };
 
 // Plain recursion for the levels near the top, which is all that most formulas have.
@@ -391,6 +393,60 @@ void form::writer::near(const form& f, unsigned levels) {
     }
     }
     put(closing);
+}
+
+// near, freeing each node that `f` alone holds once its text is written. A node freed here
+// is left with empty operands only (or holds a name), as in release. Below the levels of
+// recursion, a subtree is printed by far and then released as usual.
+void form::writer::nearrelease(form& f, unsigned levels) {
+    if (!f.ptr.unique()) {
+        near(f, levels);
+        util::shared_ptr<node> shared(std::move(f.ptr));
+        return;
+    }
+    auto next = [this, levels](form& sub) {
+        if (levels) {
+            nearrelease(sub, levels - 1);
+        } else {
+            far(sub);
+            form dead(std::move(sub));
+        }
+    };
+    node* n = f.ptr.get();
+    switch (n->kind.index()) { // the alternatives in their order, variable first
+    case 0: {
+        put(std::get_if<variable>(&n->kind)->name);
+        util::shared_ptr<node> dead(std::move(f.ptr));
+        return;
+    }
+    case 1:
+        put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
+        node::operator delete(f.ptr.relinquish(), sizeof(node));
+        return;
+    case 2: {
+        unary& u = *std::get_if<unary>(&n->kind);
+        put(pieces.head[pieceindex(u.op)]);
+        next(u.sub);
+        break;
+    }
+    case 3: {
+        binary& b = *std::get_if<binary>(&n->kind);
+        prefetch(b.right.ptr.get());
+        put(pieces.head[pieceindex(b.op)]);
+        next(b.left);
+        put(comma);
+        next(b.right);
+        break;
+    }
+    default: {
+        modal& m = *std::get_if<modal>(&n->kind);
+        putmodal(m);
+        next(m.sub);
+        break;
+    }
+    }
+    put(closing);
+    node::operator delete(f.ptr.relinquish(), sizeof(node));
 }
 
 // Depth first with an explicit stack. Closing parentheses are counted into the top entry
@@ -459,6 +515,17 @@ void form::appendprefix(std::string& out) const {
     writer w(&out, nullptr);
     try {
         prefixinto(w);
+    } catch (...) {
+        w.flush();
+        throw;
+    }
+    w.flush();
+}
+
+void form::printprefixandrelease(std::ostream& out) && {
+    writer w(nullptr, &out);
+    try {
+        w.walkrelease(*this);
     } catch (...) {
         w.flush();
         throw;

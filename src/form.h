@@ -67,6 +67,10 @@ class form {
     template <typename T> const T* get() const;
 
     void printprefix(std::ostream& out) const;
+    // Writes what printprefix writes and gives up this handle, which is left without a node
+    // as after a move: the nodes that it alone held are freed as they are printed, so that
+    // each is read once instead of once for printing and once for releasing.
+    void printprefixandrelease(std::ostream& out) &&;
     // The same text as printprefix, appended to a string.
     void appendprefix(std::string& out) const;
 

@@ -363,6 +363,14 @@ std::int16_t parser::cond20() const {
 
 form parser::body2() {
     form& f = topsymbol(2).get<form>();
+    if (tracelevel == 0) {
+        // Untraced, nothing reads the Command's attribute (rule 0 drops it), so the formula
+        // is freed in the walk that prints it.
+        std::cout << "    formula: ";
+        std::move(f).printprefixandrelease(std::cout);
+        std::cout << "\n";
+        return std::move(f);
+    }
     writeprefix("    formula: ", f, "\n");
     return std::move(f);
 }

@@ -22,6 +22,12 @@ std::string streamed(const form& f) {
     return out.str();
 }
 
+std::string streamedandreleased(form& f) {
+    std::ostringstream out;
+    std::move(f).printprefixandrelease(out);
+    return out.str();
+}
+
 TEST(Logop, DisplayStrings) {
     const char* names[] = {"FALSE", "TRUE", "~", "&", "|", "->", "<->", "[]", "<>"};
     for (std::int32_t i = 0; i < 9; ++i) {
@@ -219,6 +225,25 @@ TEST(FormCount, ConstructorsCopyOrMoveTheirOperands) {
     EXPECT_EQ(countsmade(), 1u);
 }
 
+// Printing and releasing at once frees what only the printed formula held, and leaves shared
+// parts to their other owners.
+TEST(FormPrint, PrintAndReleaseKeepsSharedParts) {
+    form g(op_or, form("p"), form(op_true));
+    form f(op_and, form(op_box, agent("a"), g), form(op_not, g));
+    form kept(f.get<binary>()->right);
+    EXPECT_EQ(streamedandreleased(f), "&( [ a ]( |( p, TRUE ) ), ~( |( p, TRUE ) ) )");
+    EXPECT_EQ(f.use_count(), 0u);
+    EXPECT_EQ(kept.use_count(), 1u);
+    EXPECT_EQ(g.use_count(), 2u);
+    EXPECT_EQ(streamed(kept), "~( |( p, TRUE ) )");
+
+    form alone(op_imp, form("x"), form(op_dia, agent("#1"), form(op_false)));
+    form alias(alone);
+    EXPECT_EQ(streamedandreleased(alone), "->( x, < #1 >( FALSE ) )");
+    EXPECT_EQ(alias.use_count(), 1u);
+    EXPECT_EQ(streamed(alias), "->( x, < #1 >( FALSE ) )");
+}
+
 TEST(FormEmpty, MovedFromHandleHasNoNode) {
     form a(op_and, form("p"), form("q"));
     form b(std::move(a));
@@ -245,6 +270,15 @@ TEST(FormEmpty, OperandWithoutNodeFailsWhenItIsReached) {
     expectdontknow([&] { f.printprefix(out); });
     // What precedes the missing node has been printed.
     EXPECT_EQ(out.str(), "|( [ a ]( q ), ~( ");
+
+    // Printing and releasing at once fails at the same point; what is left of the formula is
+    // still whole enough to be printed up to there and destroyed.
+    std::ostringstream again;
+    expectdontknow([&] { std::move(f).printprefixandrelease(again); });
+    EXPECT_EQ(again.str(), out.str());
+    std::ostringstream rest;
+    expectdontknow([&] { f.printprefix(rest); });
+    EXPECT_EQ(rest.str(), "|( ");
 }
 
 // Far below the top, where the walk keeps its own stack, a missing node still fails at the
@@ -377,6 +411,10 @@ TEST_P(DeepFormula, PrintsNormalisesAndIsDestroyed) {
             EXPECT_GT(p.use_count(), 1u);
         }
         EXPECT_EQ(q.use_count(), qs);
+        EXPECT_TRUE(streamedandreleased(f) == s);
+        EXPECT_EQ(f.use_count(), 0u);
+        EXPECT_EQ(p.use_count(), 1u);
+        EXPECT_EQ(q.use_count(), 1u);
     }
     EXPECT_EQ(p.use_count(), 1u);
     EXPECT_EQ(q.use_count(), 1u);
