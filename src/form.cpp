@@ -78,7 +78,7 @@ form::form(logop op, agent ag, form&& a)
 void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     // Whether the operand is empty now.
     auto drop = [levels](util::shared_ptr<node>& p) {
-        if (!p.unique()) return p.get() == nullptr;
+        if (!p.unique()) return p.empty();
         if (levels)
             release(p, levels - 1);
         else

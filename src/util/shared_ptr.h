@@ -71,6 +71,10 @@ template <typename T> class shared_ptr {
     T& operator*() const { return *object; }
     T* get() const { return object; }
 
+    // True when destroying this handle would do nothing: it holds neither an object nor a
+    // counter (a copy of a moved-from handle holds a counter without an object).
+    bool empty() const { return !object && !counter; }
+
     // True when destroying this handle would destroy the object.
     bool unique() const { return object && (!counter || *counter == 1); }
 
