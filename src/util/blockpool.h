@@ -68,15 +68,21 @@ template <std::size_t size, std::size_t alignment> class blockpool {
     std::size_t handedout() const { return handed; }
 
     void* get() {
-        ++handed;
-        if (!MODAL_BLOCK_POOL) return ::operator new(size);
+        if (!MODAL_BLOCK_POOL) {
+            void* p = ::operator new(size);
+            ++handed;
+            return p;
+        }
         if (free) {
             block* b = free;
             free = b->next;
+            ++handed;
             return b;
         }
+        // Counted only once the block is there: a failed allocation hands out nothing.
         if (unused == chunkend) [[unlikely]]
             nextchunk();
+        ++handed;
         return unused++;
     }
     void put(void* p) noexcept {
