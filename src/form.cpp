@@ -30,6 +30,18 @@ inline void prefetch(const node* n) {
     __builtin_prefetch(reinterpret_cast<const char*>(n) + sizeof(node) - 1);
 }
 
+// A parse makes the operands of a node before the node, from blocks handed out in rising
+// order, so a tree lies mostly just below its root and a walk from the top down moves to
+// lower addresses. Loading a few nodes ahead of it hides most of the misses of a tree larger
+// than the cache, which the prefetch of the right operand alone cannot, as the left one is
+// needed at once. Only an address is computed: a prefetch of memory that is not there is
+// dropped.
+inline void prefetchbelow(const node* n) {
+    constexpr std::uintptr_t ahead = 512; // about ten nodes
+    auto at = reinterpret_cast<std::uintptr_t>(n);
+    __builtin_prefetch(reinterpret_cast<const void*>(at - ahead));
+}
+
 [[noreturn]] void dontknow() {
     throw std::logic_error("dont know");
 }
@@ -85,6 +97,7 @@ void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
             dismantle(std::move(p));
         return true;
     };
+    prefetchbelow(last.get());
     node& x = *last;
     bool emptied = true;
     switch (x.kind.index()) {
@@ -413,6 +426,7 @@ void form::writer::nearrelease(form& f, unsigned levels) {
         }
     };
     node* n = f.ptr.get();
+    prefetchbelow(n);
     switch (n->kind.index()) { // the alternatives in their order, variable first
     case 0: {
         put(std::get_if<variable>(&n->kind)->name);
@@ -580,6 +594,7 @@ form form::nnf(int polarity) const {
     for (;;) {
         const node* n = f->ptr.get();
         if (!n) dontknow();
+        prefetchbelow(n);
         if (std::holds_alternative<variable>(n->kind)) {
             if (positive)
                 done.push_back(*f);
