@@ -523,39 +523,35 @@ void form::prefixinto(writer& out) const {
     out.walk(*this);
 }
 
+namespace {
+
 // Whatever was produced before a fault is still handed on, as a printer writing as it goes
 // would have done.
-void form::appendprefix(std::string& out) const {
-    writer w(&out, nullptr);
+template <typename W, typename F> void walkandflush(W& w, F walk) {
     try {
-        prefixinto(w);
+        walk();
     } catch (...) {
         w.flush();
         throw;
     }
     w.flush();
+}
+
+} // namespace
+
+void form::appendprefix(std::string& out) const {
+    writer w(&out, nullptr);
+    walkandflush(w, [&] { prefixinto(w); });
 }
 
 void form::printprefixandrelease(std::ostream& out) && {
     writer w(nullptr, &out);
-    try {
-        w.walkrelease(*this);
-    } catch (...) {
-        w.flush();
-        throw;
-    }
-    w.flush();
+    walkandflush(w, [&] { w.walkrelease(*this); });
 }
 
 void form::printprefix(std::ostream& out) const {
     writer w(nullptr, &out);
-    try {
-        prefixinto(w);
-    } catch (...) {
-        w.flush();
-        throw;
-    }
-    w.flush();
+    walkandflush(w, [&] { prefixinto(w); });
 }
 
 namespace {
