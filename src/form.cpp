@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -40,6 +41,15 @@ inline void prefetchbelow(const node* n) {
     constexpr std::uintptr_t ahead = 512; // about ten nodes
     auto at = reinterpret_cast<std::uintptr_t>(n);
     __builtin_prefetch(reinterpret_cast<const void*>(at - ahead));
+}
+
+// Frees the node of a variable that `last` alone holds: the name is its only part with a
+// destructor, so that is run directly instead of the node's, which would first have to find
+// out what kind of node it is.
+inline void freevariable(util::shared_ptr<node>& last) noexcept {
+    node* n = last.relinquish();
+    std::destroy_at(&std::get_if<variable>(&n->kind)->name);
+    node::operator delete(n, sizeof(node));
 }
 
 [[noreturn]] void dontknow() {
@@ -101,7 +111,7 @@ void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     node& x = *last;
     bool emptied = true;
     switch (x.kind.index()) {
-    case 0: emptied = false; break;
+    case 0: freevariable(last); return;
     case 2: emptied = drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
     case 3: {
         binary& b = *std::get_if<binary>(&x.kind);
@@ -429,8 +439,9 @@ void form::writer::nearrelease(form& f, unsigned levels) {
     prefetchbelow(n);
     switch (n->kind.index()) { // the alternatives in their order, variable first
     case 0: {
-        put(std::get_if<variable>(&n->kind)->name);
-        util::shared_ptr<node> dead(std::move(f.ptr));
+        std::string& name = std::get_if<variable>(&n->kind)->name;
+        put(name);
+        freevariable(f.ptr);
         return;
     }
     case 1:
