@@ -95,8 +95,8 @@ form::form(logop op, agent ag, form&& a)
 
 // Plain recursion for the levels near the top, which is all that most formulas have: every
 // operand that `last` alone holds goes first. A node left with empty operands only would do
-// nothing in its destructor but free itself, so it is freed without it; one that still shares
-// an operand, or names a variable, is destroyed as usual.
+// nothing in its destructor but free itself, so it is freed without it, and a variable's
+// after its name; one that still shares an operand is destroyed as usual.
 void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     // Whether the operand is empty now.
     auto drop = [levels](util::shared_ptr<node>& p) {
@@ -438,12 +438,10 @@ void form::writer::nearrelease(form& f, unsigned levels) {
     node* n = f.ptr.get();
     prefetchbelow(n);
     switch (n->kind.index()) { // the alternatives in their order, variable first
-    case 0: {
-        std::string& name = std::get_if<variable>(&n->kind)->name;
-        put(name);
+    case 0:
+        put(std::get_if<variable>(&n->kind)->name);
         freevariable(f.ptr);
         return;
-    }
     case 1:
         put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
         node::operator delete(f.ptr.relinquish(), sizeof(node));
