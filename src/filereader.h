@@ -105,6 +105,10 @@ class filereader {
         drop(n);
     }
 
+    // Where the committed characters end: lines and columns, both counted from 0.
+    std::uint64_t linenumber() const { return line; }
+    std::uint64_t columnnumber() const { return column; }
+
     bool good() const;
     bool eof() const;
     void print(std::ostream& out) const;

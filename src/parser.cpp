@@ -248,16 +248,16 @@ form placeholder(const char* what) {
 }
 
 // Streams the text instead of building it first: a large formula needs no copy of its text.
-void writeprefix(const char* label, const form& f, const char* end) {
-    std::cout << label;
-    f.printprefix(std::cout);
-    std::cout << end;
+void writeprefix(std::ostream& out, const char* label, const form& f, const char* end) {
+    out << label;
+    f.printprefix(out);
+    out << end;
 }
 
 } // namespace
 
-parser::parser(tokenizer& tok, varstore<form>& store)
-    : tok(tok), store(store), nstates(reductioninfo.size()),
+parser::parser(tokenizer& tok, varstore<form>& store, std::ostream& out)
+    : tok(tok), store(store), out(out), nstates(reductioninfo.size()),
       shiftindex(nstates * number_of_symboltypes, static_cast<std::uint32_t>(nstates)),
       candidateindex(nstates * number_of_symboltypes, nullptr) {
     for (const auto& [key, target] : shifts)
@@ -294,11 +294,10 @@ std::size_t parser::shiftslow(std::size_t state, symboltype t) const {
 }
 
 void parser::reset() {
-    if (tracelevel >= 1) std::cout << "Resetting parser\n";
+    if (tracelevel >= 1) out << "Resetting parser\n";
     statestack.clear();
     symbolstack.clear();
-    if (tracelevel >= 1 && lookahead)
-        std::cout << "lookahead still contains " << *lookahead << "\n";
+    if (tracelevel >= 1 && lookahead) out << "lookahead still contains " << *lookahead << "\n";
     stop = false;
 }
 
@@ -366,18 +365,18 @@ form parser::body2() {
     if (tracelevel == 0) {
         // Untraced, nothing reads the Command's attribute (rule 0 drops it), so the formula
         // is freed in the walk that prints it.
-        std::cout << "    formula: ";
-        std::move(f).printprefixandrelease(std::cout);
-        std::cout << "\n";
+        out << "    formula: ";
+        std::move(f).printprefixandrelease(out);
+        out << "\n";
         return std::move(f);
     }
-    writeprefix("    formula: ", f, "\n");
+    writeprefix(out, "    formula: ", f, "\n");
     return std::move(f);
 }
 
 form parser::body3() {
     form& f = topsymbol(2).get<form>();
-    writeprefix("returning ", f, "");
+    writeprefix(out, "returning ", f, "");
     stop = true;
     return std::move(f);
 }
@@ -448,6 +447,10 @@ form parser::body22() {
 form parser::body23() {
     const std::string& name = topsymbol(1).get<std::string>();
     if (store.contains(name)) return *store.lookup(name);
+    // The METAVAR is the last token read, unless the lookahead after it has been read too.
+    std::size_t back = lookahead && lookahead->type == sym_METAVAR ? 1 : 0;
+    report({errorreport::kind::undefined, "undefined meta-variable " + name, topsymbol(1),
+            tok.metavarline(back), tok.metavarcolumn(back), false});
     return placeholder("NOT FOUND");
 }
 
@@ -667,8 +670,8 @@ void parser::runplain() {
 }
 
 void parser::tracereduction(symboltype lhs, std::size_t length) const {
-    std::cout << "popping " << length << " state(s) and symbol(s) "
-              << "from the stack and reducing into " << lhs << "\n";
+    out << "popping " << length << " state(s) and symbol(s) "
+        << "from the stack and reducing into " << lhs << "\n";
 }
 
 void parser::popstacks(std::size_t length) {
@@ -686,11 +689,11 @@ void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
 }
 
 void parser::shift(std::size_t target) {
-    if (tracelevel >= 2) std::cout << "shifting S" << target << "\n";
+    if (tracelevel >= 2) out << "shifting S" << target << "\n";
     if (checkattributes && !lookahead->has_right_attribute()) {
-        std::cout << "\n"
-                  << "tokenizer created symbol with incorrect attribute:\n"
-                  << "   " << *lookahead << "\n\n";
+        out << "\n"
+            << "tokenizer created symbol with incorrect attribute:\n"
+            << "   " << *lookahead << "\n\n";
         if (checkattributes >= 2) throw std::logic_error("stopping because of this");
     }
     pushlookahead(target);
@@ -708,7 +711,6 @@ void parser::pushlookahead(std::size_t target) {
 }
 
 symbol parser::parse(symboltype start) {
-    std::ostream& out = std::cout;
     if (tracelevel >= 1) out << "Starting parser:\n";
     if (checkmovable) {
         static_assert(std::is_nothrow_move_constructible_v<symbol>);
@@ -815,27 +817,36 @@ symbol parser::parse(symboltype start) {
 // Syntax errors.
 
 void parser::syntaxerror() {
-    std::ostream& out = std::cout;
-    if (std::uint64_t(sincelasterror) + 1 > errordistance) {
-        std::size_t bestposition = symbolstack.size() + 1;
-        const expectation* best = nullptr;
-        for (const expectation& e : errormessages) {
-            std::size_t p = match(e);
-            if (p < bestposition) {
-                bestposition = p;
-                best = &e;
-            }
-        }
-        if (best) {
-            out << "expected " << best->message;
-            if (lookahead) out << " instead of " << lookahead->type;
-        } else if (lookahead)
-            out << "unexpected " << lookahead->type;
-        else
-            out << "syntax error";
-        out << "\n";
-    }
+    bool quiet = std::uint64_t(sincelasterror) + 1 <= errordistance;
     sincelasterror = 0;
+    // A quiet error is only passed on to a caller that asked for every report.
+    if (quiet && !onerror) return;
+    std::size_t bestposition = symbolstack.size() + 1;
+    const expectation* best = nullptr;
+    for (const expectation& e : errormessages) {
+        std::size_t p = match(e);
+        if (p < bestposition) {
+            bestposition = p;
+            best = &e;
+        }
+    }
+    std::string message;
+    if (best) {
+        message = "expected " + best->message;
+        if (lookahead) message += std::string(" instead of ") + getcstring(lookahead->type);
+    } else if (lookahead)
+        message = std::string("unexpected ") + getcstring(lookahead->type);
+    else
+        message = "syntax error";
+    report({errorreport::kind::syntax, std::move(message), lookahead, tok.tokenline(),
+            tok.tokencolumn(), quiet});
+}
+
+void parser::report(const errorreport& e) {
+    if (onerror)
+        onerror(e);
+    else if (e.what == errorreport::kind::syntax && !e.quiet)
+        out << e.message << "\n";
 }
 
 // Matches the pattern's last element nearest the top of the stack, each earlier element
@@ -864,7 +875,6 @@ std::size_t parser::match(const expectation& e) const {
 // Points are searched from the top down and the stacks are cut to the point found, so the
 // search costs no more than what it pops: deep stacks stay linear.
 bool parser::recover(const symbolset& terminators) {
-    std::ostream& out = std::cout;
 
     if (sincelasterror < patience) {
         if (tracelevel >= 2)

@@ -1,6 +1,7 @@
 #ifndef MODALREPL_PARSER_H
 #define MODALREPL_PARSER_H
 
+#include "errorreport.h"
 #include "form.h"
 #include "symbol.h"
 #include "tokenizer.h"
@@ -8,7 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -69,8 +71,13 @@ class parser {
     std::uint32_t errordistance = 3;
     tokenizer& tok;
     varstore<form>& store;
+    // Where echoes, traces and the default error lines go.
+    std::ostream& out;
+    // Called for every error report, quiet ones included, in place of the default report,
+    // which prints a syntax error's message unless it is quiet.
+    std::function<void(const errorreport&)> onerror;
 
-    parser(tokenizer& tok, varstore<form>& store);
+    parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
 
     symbol& topsymbol(std::size_t i) { return symbolstack[symbolstack.size() - i]; }
     bool haslookahead() const { return lookahead.has_value(); }
@@ -86,6 +93,8 @@ class parser {
     void reduce(symboltype lhs, attribute&& value, std::size_t length);
 
     void syntaxerror();
+    // The one way out for every error report.
+    void report(const errorreport& e);
     std::size_t match(const expectation& e) const;
     static symbol recover_symbol() { return symbol(sym_recover); }
 

@@ -231,7 +231,8 @@ std::size_t scan(std::string_view text, std::size_t i, const filereader::charset
 } // namespace
 
 tokenizer::tokenizer(filereader&& r)
-    : reader(std::move(r)), front(0), noblockend(nowhere), nolineend(nowhere) {}
+    : reader(std::move(r)), front(0), noblockend(nowhere), nolineend(nowhere),
+      tokenstart(0), metavars{} {}
 
 void tokenizer::consume(std::uint64_t n) {
     reader.commit(n);
@@ -273,6 +274,7 @@ symbol tokenizer::get() {
                 w.remove_prefix(n);
             }
         }
+        tokenstart = front;
         // Tested one by one, most frequent first: a jump table here mispredicts more.
         if (!w.empty()) {
             const unsigned char first = static_cast<unsigned char>(w[0]);
@@ -320,6 +322,7 @@ symbol tokenizer::get() {
             }
         }
 
+        tokenstart = front;
         if (!reader.has(1)) return symbol(sym_EOF);
         // Runs are the bulk of the input: the reader finds their end in one call, with the
         // same decisions and the same characters read as the classifier's has and peek.
@@ -348,6 +351,8 @@ symbol tokenizer::get() {
         switch (type) {
         case sym_COMMENT: consume(length); continue;
         case sym_METAVAR: {
+            metavars[1] = metavars[0];
+            metavars[0] = {tokenline(), tokencolumn()};
             symbol text(type, reader.view(length));
             consume(length);
             return text;
@@ -357,10 +362,24 @@ symbol tokenizer::get() {
     }
 }
 
-void tokenizer::test() {
+void tokenizer::test(std::ostream& out) {
     for (symbol s = get(); s.type != sym_EOF && s.type != sym_SEMICOLON; s = get())
-        std::cout << s << "\n";
-    std::cout << "that's the end of the file\n";
+        out << s << "\n";
+    out << "that's the end of the file\n";
+}
+
+void tokenizer::test() {
+    test(std::cout);
+}
+
+// A token holds no line end, and nothing is committed between the token and the next call of
+// get(): the token starts as many columns before the reader's position as it is long.
+std::uint64_t tokenizer::tokenline() const {
+    return reader.linenumber() + 1;
+}
+
+std::uint64_t tokenizer::tokencolumn() const {
+    return reader.columnnumber() - (front - tokenstart) + 1;
 }
 
 void tokenizer::print(std::ostream& out) const {

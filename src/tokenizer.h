@@ -4,6 +4,7 @@
 #include "filereader.h"
 #include "symbol.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -19,6 +20,16 @@ class tokenizer {
     std::uint64_t noblockend;
     std::uint64_t nolineend;
 
+    // Absolute offset of the first character of the token that get() returned last.
+    std::uint64_t tokenstart;
+    // Where the last two METAVAR tokens began, the latest first: an undefined meta-variable is
+    // often found only after the symbol behind it has been read.
+    struct place {
+        std::uint64_t line;
+        std::uint64_t column;
+    };
+    place metavars[2];
+
     void consume(std::uint64_t n);
     // Commits n characters without a newline after having `taken` of them buffered.
     void skip(std::uint64_t n, std::uint64_t taken);
@@ -30,7 +41,18 @@ class tokenizer {
     tokenizer& operator=(const tokenizer&) = delete;
 
     symbol get();
+    // Prints the symbols up to the first `;` or the end of the input, one per line.
+    void test(std::ostream& out);
     void test();
+
+    // Line and column, both from 1, of the first character of the token that get() returned
+    // last; of the end of the input once it has returned EOF there.
+    std::uint64_t tokenline() const;
+    std::uint64_t tokencolumn() const;
+    // The same for the METAVAR returned last (back 0) or the one before it (back 1); 0 and 0
+    // if there was none.
+    std::uint64_t metavarline(std::size_t back) const { return metavars[back].line; }
+    std::uint64_t metavarcolumn(std::size_t back) const { return metavars[back].column; }
     void print(std::ostream& out) const;
 };
 

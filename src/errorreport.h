@@ -1,0 +1,33 @@
+#ifndef MODALREPL_ERRORREPORT_H
+#define MODALREPL_ERRORREPORT_H
+
+#include "symbol.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the parser tells its caller about a wrong piece of input (parser::onerror). The
+// parser repairs the input either way: the formula gets a placeholder and the session goes on.
+struct errorreport {
+    enum class kind {
+        syntax,   // input that does not fit the grammar
+        undefined // a meta-variable that was used before any formula was stored under it
+    };
+
+    kind what;
+    // The line the program prints for a syntax error, without its line feed ("unexpected
+    // BECOMES"); for an undefined meta-variable, "undefined meta-variable $x".
+    std::string message;
+    // The symbol the parser could not take (none when it had no lookahead), or the METAVAR.
+    std::optional<symbol> offending;
+    // Where the offending symbol's first character is, both counted from 1; the column counts
+    // bytes, a tab as one.
+    std::uint64_t line;
+    std::uint64_t column;
+    // A syntax error so soon after the previous one that it is taken for a consequence of it;
+    // the default report prints nothing for it.
+    bool quiet;
+};
+
+#endif

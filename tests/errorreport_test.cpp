@@ -1,0 +1,122 @@
+// What a caller of the library gets: output on its own stream, and each error with its place.
+
+#include "parser.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct seen {
+    errorreport::kind what;
+    std::string message;
+    std::uint64_t line;
+    std::uint64_t column;
+    bool quiet;
+
+    bool operator==(const seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const seen& s) {
+    return out << (s.what == errorreport::kind::syntax ? "syntax " : "undefined ") << s.message
+               << " at " << s.line << ":" << s.column << (s.quiet ? " (quiet)" : "");
+}
+
+// Parses a session over `text`, with the echoes on `echoes` and every report collected.
+std::vector<seen> reports(const std::string& text, std::ostream& echoes) {
+    std::istringstream input(text);
+    varstore<form> store;
+    tokenizer tok(filereader(&input, "test"));
+    parser p(tok, store, echoes);
+    std::vector<seen> all;
+    p.onerror = [&](const errorreport& e) {
+        all.push_back({e.what, e.message, e.line, e.column, e.quiet});
+        if (e.what == errorreport::kind::syntax) {
+            EXPECT_TRUE(e.offending.has_value());
+        } else {
+            ASSERT_TRUE(e.offending.has_value());
+            EXPECT_EQ(e.offending->type, sym_METAVAR);
+        }
+    };
+    p.parse(sym_Session);
+    return all;
+}
+
+std::vector<seen> reports(const std::string& text) {
+    std::ostringstream echoes;
+    return reports(text, echoes);
+}
+
+constexpr auto syntax = errorreport::kind::syntax;
+constexpr auto undefined = errorreport::kind::undefined;
+
+TEST(ErrorReport, PlaceOfTheOffendingSymbol) {
+    struct example {
+        const char* input;
+        std::vector<seen> expected;
+    } examples[] = {
+        {"p & ;", {{syntax, "unexpected SEMICOLON", 1, 5, false}}},
+        {"p &", {{syntax, "unexpected EOF", 1, 4, false}}},
+        {"p & #", {{syntax, "unexpected EOF", 1, 5, false}}},
+        {"p @ q;", {{syntax, "unexpected ERROR", 1, 3, false}}},
+        {"\tp q;", {{syntax, "unexpected ID", 1, 4, false}}},
+        {"p;\r\nq = r;", {{syntax, "unexpected BECOMES", 2, 3, false}}},
+        {"/* one\n two */ p\n  <-> q <-> r;", {{syntax, "unexpected EQUIV", 3, 9, false}}},
+        {"p; // note\n\n   [a]]q;", {{syntax, "unexpected BOXEND", 3, 7, false}}},
+        {"longname_1 & RETURN;", {{syntax, "unexpected RETURN", 1, 14, false}}},
+        // Within three symbols of the previous error: reported, but quiet.
+        {"&; &;",
+         {{syntax, "unexpected AND", 1, 1, false}, {syntax, "unexpected AND", 1, 4, true}}},
+    };
+    for (const example& e : examples)
+        EXPECT_EQ(reports(e.input), e.expected) << "input: " << e.input;
+}
+
+TEST(ErrorReport, UndefinedMetaVariables) {
+    struct example {
+        const char* input;
+        std::vector<seen> expected;
+    } examples[] = {
+        // Reduced only after the symbol behind it was read.
+        {"$x;", {{undefined, "undefined meta-variable $x", 1, 1, false}}},
+        {"p & $y;", {{undefined, "undefined meta-variable $y", 1, 5, false}}},
+        {"$a = p;\n  $a & $b;", {{undefined, "undefined meta-variable $b", 2, 8, false}}},
+        // The lookahead behind the undefined one is a meta-variable too.
+        {"$u $v;",
+         {{undefined, "undefined meta-variable $u", 1, 1, false},
+          {syntax, "unexpected METAVAR", 1, 4, false}}},
+    };
+    for (const example& e : examples)
+        EXPECT_EQ(reports(e.input), e.expected) << "input: " << e.input;
+}
+
+TEST(ErrorReport, OutputGoesToTheCallersStreamOnly) {
+    std::ostringstream cout_text;
+    std::streambuf* saved = std::cout.rdbuf(cout_text.rdbuf());
+    std::ostringstream echoes;
+    {
+        std::istringstream input("p & q;\n& ;\n$z;\nRETURN [a]p;");
+        varstore<form> store;
+        tokenizer tok(filereader(&input, "test"));
+        parser p(tok, store, echoes);
+        p.tracelevel = 1;
+        p.parse(sym_Session);
+        tok.test(echoes);
+    }
+    std::cout.rdbuf(saved);
+    EXPECT_EQ(cout_text.str(), "");
+    const std::string text = echoes.str();
+    // Without a handler, syntax errors are printed as the program prints them and an undefined
+    // meta-variable only leaves its placeholder.
+    for (const char* part : {"Starting parser:\n", "    formula: &( p, q )\n", "unexpected AND\n",
+                             "    formula: < NOT FOUND >( FALSE )\n", "returning [ a ]( p )",
+                             "that's the end of the file\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " missing from:\n" << text;
+    EXPECT_EQ(text.find("undefined"), std::string::npos);
+}
+
+} // namespace
