@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times modalrepl against the two comparison programs, side by side.
 
-    bench/compare.py [--shared ../shared] [--work build/bench] [--program build/modalrepl]
+    bench/compare.py [--shared ../shared] [--work build-release/bench]
+                     [--program build-release/modalrepl]
                      [--runs 5] [--files mixed,wide,nnf,lwb,deep] [--scale 1]
 
 Builds the comparison programs (shared/peer/build.sh) and the inputs (shared/bench/gen.py)
@@ -39,8 +40,8 @@ def main():
     root = os.path.dirname(here)
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--shared", default=os.path.join(root, "..", "shared"))
-    ap.add_argument("--work", default=os.path.join(root, "build", "bench"))
-    ap.add_argument("--program", default=os.path.join(root, "build", "modalrepl"))
+    ap.add_argument("--work", default=os.path.join(root, "build-release", "bench"))
+    ap.add_argument("--program", default=os.path.join(root, "build-release", "modalrepl"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--files", default=FILES)
     ap.add_argument("--scale", default="1")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How time and peak memory grow with nesting depth and with the number of commands.
 
-    bench/scaling.py [--program build/modalrepl] [--work build/scaling] [--runs 3]
+    bench/scaling.py [--program build-release/modalrepl] [--work build-release/scaling] [--runs 3]
 
 Writes inputs of 10^5, 10^6 and 10^7 levels for several nesting shapes, and sessions of 10^4
 and 10^7 short commands, runs the program on each (output discarded) and prints the median
@@ -49,8 +49,8 @@ def measure(program, path, runs):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--program", default=os.path.join(root, "build", "modalrepl"))
-    ap.add_argument("--work", default=os.path.join(root, "build", "scaling"))
+    ap.add_argument("--program", default=os.path.join(root, "build-release", "modalrepl"))
+    ap.add_argument("--work", default=os.path.join(root, "build-release", "scaling"))
     ap.add_argument("--runs", type=int, default=3)
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)

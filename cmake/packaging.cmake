@@ -1,7 +1,13 @@
-# Installation of the manual page, and the Debian package built by `cpack -G DEB` in the build
-# folder. The program itself is installed to bin by the top-level CMakeLists.txt.
+# What `cmake --install` puts where, and the Debian package built by `cpack -G DEB` in the build
+# folder. An installation has two components: `programs`, the programs and their manual pages,
+# and `library`, what another program needs to build on the library. The Debian package holds
+# the programs alone.
 
-install(FILES ${PROJECT_SOURCE_DIR}/modalrepl.1 DESTINATION share/man/man1)
+install(TARGETS modalrepl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/modalrepl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT programs)
+
+include(${CMAKE_CURRENT_LIST_DIR}/librarypackage.cmake)
 
 set(MODAL_PACKAGE_MAINTAINER "modalrepl maintainers <maintainers@modalrepl.invalid>"
     CACHE STRING "Maintainer field of the Debian package: name <e-mail address>")
@@ -45,5 +51,10 @@ else()
         set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
     endif()
 endif()
+
+# Packed from the components named here only, as one package.
+set(CPACK_COMPONENTS_ALL programs)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
 include(CPack)

@@ -1,0 +1,124 @@
+# Builds the program shown in the README's section "Using the library" against a copy of the
+# library installed from a build folder, runs it and compares what it prints with the output
+# block that follows the program there. HOW says how the program finds the library:
+# `find_package` (the CMake package, through ./CMakeLists.txt) or `pkg-config`.
+#
+#   cmake -DHOW=find_package|pkg-config -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK=folder
+#         -DLIBDIR=lib -DCXX=compiler [-DOPTIONS=list] [-DGENERATOR=...] [-DPKG_CONFIG=program]
+#         -P check.cmake
+#
+# OPTIONS go to every compile and link, for a library built with sanitizers.
+
+# Runs a command; fails with its output unless it succeeds.
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+        ERROR_VARIABLE out)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${status}):\n${out}")
+    endif()
+endfunction()
+
+# The text of the first fenced block that starts at or after `from` in `text`, and where the
+# rest after it begins.
+function(fencedblock text from infovar blockvar restvar)
+    string(SUBSTRING "${text}" ${from} -1 text)
+    string(FIND "${text}" "```" open)
+    if(open EQUAL -1)
+        set(${blockvar} "" PARENT_SCOPE)
+        return()
+    endif()
+    string(SUBSTRING "${text}" ${open} -1 text)
+    string(FIND "${text}" "\n" infoend)
+    math(EXPR info_length "${infoend} - 3")
+    string(SUBSTRING "${text}" 3 ${info_length} info)
+    math(EXPR bodystart "${infoend} + 1")
+    string(SUBSTRING "${text}" ${bodystart} -1 text)
+    string(FIND "${text}" "\n```" close)
+    if(close EQUAL -1)
+        message(FATAL_ERROR "README.md: a fenced block in \"Using the library\" is never closed")
+    endif()
+    math(EXPR bodylength "${close} + 1")
+    string(SUBSTRING "${text}" 0 ${bodylength} body)
+    math(EXPR rest "${from} + ${open} + ${bodystart} + ${close} + 4")
+    set(${infovar} "${info}" PARENT_SCOPE)
+    set(${blockvar} "${body}" PARENT_SCOPE)
+    set(${restvar} ${rest} PARENT_SCOPE)
+endfunction()
+
+# The section, up to the next heading of its level.
+file(READ ${SOURCE_DIR}/README.md readme)
+string(FIND "${readme}" "\n## Using the library\n" start)
+if(start EQUAL -1)
+    message(FATAL_ERROR "README.md has no section \"## Using the library\"")
+endif()
+math(EXPR start "${start} + 1")
+string(SUBSTRING "${readme}" ${start} -1 section)
+string(FIND "${section}" "\n## " end)
+if(NOT end EQUAL -1)
+    string(SUBSTRING "${section}" 0 ${end} section)
+endif()
+
+fencedblock("${section}" 0 info program after)
+if(NOT info STREQUAL "cpp" OR program STREQUAL "")
+    message(FATAL_ERROR "README.md: the first fenced block of \"Using the library\" is not a cpp block")
+endif()
+fencedblock("${section}" ${after} info expected after)
+if(expected STREQUAL "")
+    message(FATAL_ERROR "README.md: \"Using the library\" shows no output after its program")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(source ${WORK}/example.cpp)
+file(WRITE ${source} "${program}")
+
+# Only the library's component: it has to be enough on its own.
+set(prefix ${WORK}/prefix)
+run("cmake --install ${BUILD_DIR} --component library"
+    ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component library)
+
+string(JOIN " " options ${OPTIONS})
+if(HOW STREQUAL "find_package")
+    set(generator)
+    if(GENERATOR)
+        set(generator -G ${GENERATOR})
+    endif()
+    run("configuring the example with find_package(modalrepl)"
+        ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK}/build ${generator}
+        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${options}
+        -DCMAKE_EXE_LINKER_FLAGS=${options} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+        -DCMAKE_PREFIX_PATH=${prefix} -DEXAMPLE=${source})
+    # Not a copy installed elsewhere on this machine.
+    file(STRINGS ${WORK}/build/CMakeCache.txt found REGEX "^modalrepl_DIR:")
+    if(NOT found STREQUAL "modalrepl_DIR:PATH=${prefix}/${LIBDIR}/cmake/modalrepl")
+        message(FATAL_ERROR "find_package(modalrepl) found another copy: ${found}")
+    endif()
+    run("building the example" ${CMAKE_COMMAND} --build ${WORK}/build)
+    set(example ${WORK}/build/example)
+elseif(HOW STREQUAL "pkg-config")
+    # Only the installed copy's pkg-config file.
+    set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
+    unset(ENV{PKG_CONFIG_PATH})
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs modalrepl RESULT_VARIABLE status
+        OUTPUT_VARIABLE flags ERROR_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "pkg-config --cflags --libs modalrepl failed: ${flags}")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(example ${WORK}/example)
+    run("compiling the example with pkg-config's flags"
+        ${CXX} -std=c++20 -Wall -Wextra -Wpedantic -Werror ${OPTIONS} ${source} ${flags}
+        -o ${example})
+else()
+    message(FATAL_ERROR "HOW is '${HOW}', not find_package or pkg-config")
+endif()
+
+execute_process(COMMAND ${example} INPUT_FILE /dev/null RESULT_VARIABLE status
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "the example exited with ${status}; it wrote to standard error:\n${err}")
+endif()
+if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "the example printed\n${out}\ninstead of what README.md shows:\n${expected}")
+endif()
+message(STATUS "the README's example, built with ${HOW}, prints what the README shows")
