@@ -9,7 +9,9 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -23,6 +25,29 @@ std::string_view opname(logop op) {
 }
 
 constinit util::blockpool<sizeof(node), alignof(node)> pool;
+
+// The kinds of node by the variant's index, for the walks that switch on it.
+using nodekind = decltype(node::kind);
+constexpr std::size_t variable_index = 0;
+constexpr std::size_t nullary_index = 1;
+constexpr std::size_t unary_index = 2;
+constexpr std::size_t binary_index = 3;
+constexpr std::size_t modal_index = 4;
+static_assert(std::is_same_v<std::variant_alternative_t<variable_index, nodekind>, variable>);
+static_assert(std::is_same_v<std::variant_alternative_t<nullary_index, nodekind>, nullary>);
+static_assert(std::is_same_v<std::variant_alternative_t<unary_index, nodekind>, unary>);
+static_assert(std::is_same_v<std::variant_alternative_t<binary_index, nodekind>, binary>);
+static_assert(std::is_same_v<std::variant_alternative_t<modal_index, nodekind>, modal>);
+static_assert(std::variant_size_v<nodekind> == modal_index + 1,
+              "a new kind of node needs a name here and a case in every walk");
+
+// A node's kind is made in place with the node and never changes, so the variant is never
+// left without one: a switch over the five needs no other case.
+inline std::size_t kindindex(const node& n) {
+    std::size_t index = n.kind.index();
+    if (index > modal_index) __builtin_unreachable();
+    return index;
+}
 
 // Starts loading a node that a walk will soon reach: large trees are far from the cache, and
 // a walk would otherwise wait for every node in turn.
@@ -110,18 +135,18 @@ void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     prefetchbelow(last.get());
     node& x = *last;
     bool emptied = true;
-    switch (x.kind.index()) {
-    case 0: freevariable(last); return;
-    case 2: emptied = drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
-    case 3: {
+    switch (kindindex(x)) {
+    case variable_index: freevariable(last); return;
+    case nullary_index: break;
+    case unary_index: emptied = drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
+    case binary_index: {
         binary& b = *std::get_if<binary>(&x.kind);
         prefetch(b.right.ptr.get());
         bool left = drop(b.left.ptr);
         emptied = drop(b.right.ptr) && left;
         break;
     }
-    case 4: emptied = drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
-    default: break;
+    case modal_index: emptied = drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
     }
     if (emptied)
         node::operator delete(last.relinquish(), sizeof(node));
@@ -378,10 +403,10 @@ class form::writer {
 void form::writer::near(const form& f, unsigned levels) {
     const node* n = f.ptr.get();
     if (!n) dontknow();
-    switch (n->kind.index()) { // the alternatives in their order, variable first
-    case 0: put(std::get_if<variable>(&n->kind)->name); return;
-    case 1: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); return;
-    case 2: {
+    switch (kindindex(*n)) {
+    case variable_index: put(std::get_if<variable>(&n->kind)->name); return;
+    case nullary_index: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); return;
+    case unary_index: {
         const unary& u = *std::get_if<unary>(&n->kind);
         put(pieces.head[pieceindex(u.op)]);
         if (levels)
@@ -390,7 +415,7 @@ void form::writer::near(const form& f, unsigned levels) {
             far(u.sub);
         break;
     }
-    case 3: {
+    case binary_index: {
         const binary& b = *std::get_if<binary>(&n->kind);
         prefetch(b.right.ptr.get());
         put(pieces.head[pieceindex(b.op)]);
@@ -405,7 +430,7 @@ void form::writer::near(const form& f, unsigned levels) {
         }
         break;
     }
-    default: {
+    case modal_index: {
         const modal& m = *std::get_if<modal>(&n->kind);
         putmodal(m);
         if (levels)
@@ -437,22 +462,22 @@ void form::writer::nearrelease(form& f, unsigned levels) {
     };
     node* n = f.ptr.get();
     prefetchbelow(n);
-    switch (n->kind.index()) { // the alternatives in their order, variable first
-    case 0:
+    switch (kindindex(*n)) {
+    case variable_index:
         put(std::get_if<variable>(&n->kind)->name);
         freevariable(f.ptr);
         return;
-    case 1:
+    case nullary_index:
         put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
         node::operator delete(f.ptr.relinquish(), sizeof(node));
         return;
-    case 2: {
+    case unary_index: {
         unary& u = *std::get_if<unary>(&n->kind);
         put(pieces.head[pieceindex(u.op)]);
         next(u.sub);
         break;
     }
-    case 3: {
+    case binary_index: {
         binary& b = *std::get_if<binary>(&n->kind);
         prefetch(b.right.ptr.get());
         put(pieces.head[pieceindex(b.op)]);
@@ -461,7 +486,7 @@ void form::writer::nearrelease(form& f, unsigned levels) {
         next(b.right);
         break;
     }
-    default: {
+    case modal_index: {
         modal& m = *std::get_if<modal>(&n->kind);
         putmodal(m);
         next(m.sub);
@@ -487,17 +512,17 @@ void form::writer::far(const form& top) {
     for (;;) {
         const node* n = f->ptr.get();
         if (!n) dontknow();
-        switch (n->kind.index()) {
-        case 0: put(std::get_if<variable>(&n->kind)->name); break;
-        case 1: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); break;
-        case 2: {
+        switch (kindindex(*n)) {
+        case variable_index: put(std::get_if<variable>(&n->kind)->name); break;
+        case nullary_index: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); break;
+        case unary_index: {
             const unary& u = *std::get_if<unary>(&n->kind);
             put(pieces.head[pieceindex(u.op)]);
             close();
             f = &u.sub;
             continue;
         }
-        case 3: {
+        case binary_index: {
             const binary& b = *std::get_if<binary>(&n->kind);
             put(pieces.head[pieceindex(b.op)]);
             close();
@@ -505,7 +530,7 @@ void form::writer::far(const form& top) {
             f = &b.left;
             continue;
         }
-        default: {
+        case modal_index: {
             const modal& m = *std::get_if<modal>(&n->kind);
             putmodal(m);
             close();
