@@ -68,6 +68,12 @@ inline void prefetchbelow(const node* n) {
     __builtin_prefetch(reinterpret_cast<const void*>(at - ahead));
 }
 
+// Frees the node that `last` alone holds without its destructor, which would have nothing to
+// do: the node is a constant, or its operands are all empty.
+inline void freebare(util::shared_ptr<node>& last) noexcept {
+    node::operator delete(last.relinquish(), sizeof(node));
+}
+
 // Frees the node of a variable that `last` alone holds: the name is its only part with a
 // destructor, so that is run directly instead of the node's, which would first have to find
 // out what kind of node it is.
@@ -149,7 +155,7 @@ void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
     case modal_index: emptied = drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
     }
     if (emptied)
-        node::operator delete(last.relinquish(), sizeof(node));
+        freebare(last);
     else
         util::shared_ptr<node> dead(std::move(last));
 }
@@ -365,9 +371,11 @@ class form::writer {
         put(pieces.after[i]);
     }
 
-    void near(const form& f, unsigned levels);
+    // What a walk is given: a form of its own to free as it goes, or one only to read.
+    template <bool releasing> using walked = std::conditional_t<releasing, form, const form>;
+
+    template <bool releasing> void near(walked<releasing>& f, unsigned levels);
     void far(const form& f);
-    void nearrelease(form& f, unsigned levels);
 
   public:
     writer(std::string* t, std::ostream* s) : text(t), stream(s) {
@@ -395,90 +403,54 @@ class form::writer {
         }
     }
 
-    void walk(const form& f) { near(f, nearlevels); }
-    void walkrelease(form& f) { nearrelease(f, nearlevels); }
+    void walk(const form& f) { near<false>(f, nearlevels); }
+    void walkrelease(form& f) { near<true>(f, nearlevels); }
 };
 
-// Plain recursion for the levels near the top, which is all that most formulas have.
-void form::writer::near(const form& f, unsigned levels) {
-    const node* n = f.ptr.get();
-    if (!n) dontknow();
-    switch (kindindex(*n)) {
-    case variable_index: put(std::get_if<variable>(&n->kind)->name); return;
-    case nullary_index: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); return;
-    case unary_index: {
-        const unary& u = *std::get_if<unary>(&n->kind);
-        put(pieces.head[pieceindex(u.op)]);
-        if (levels)
-            near(u.sub, levels - 1);
-        else
-            far(u.sub);
-        break;
-    }
-    case binary_index: {
-        const binary& b = *std::get_if<binary>(&n->kind);
-        prefetch(b.right.ptr.get());
-        put(pieces.head[pieceindex(b.op)]);
-        if (levels) {
-            near(b.left, levels - 1);
-            put(comma);
-            near(b.right, levels - 1);
-        } else {
-            far(b.left);
-            put(comma);
-            far(b.right);
+// Plain recursion for the levels near the top, which is all that most formulas have; below
+// them, far. A releasing walk frees each node that `f` alone holds once its text is written,
+// which leaves it with empty operands only (or a name), as in release; a shared node is
+// printed as by the other walk and then let go, and a subtree below the levels of recursion
+// is released as usual after far has printed it.
+template <bool releasing> void form::writer::near(walked<releasing>& f, unsigned levels) {
+    if constexpr (releasing) {
+        if (!f.ptr.unique()) {
+            near<false>(f, levels);
+            util::shared_ptr<node> shared(std::move(f.ptr));
+            return;
         }
-        break;
     }
-    case modal_index: {
-        const modal& m = *std::get_if<modal>(&n->kind);
-        putmodal(m);
-        if (levels)
-            near(m.sub, levels - 1);
-        else
-            far(m.sub);
-        break;
-    }
-    }
-    put(closing);
-}
-
-// near, freeing each node that `f` alone holds once its text is written. A node freed here
-// is left with empty operands only (or holds a name), as in release. Below the levels of
-// recursion, a subtree is printed by far and then released as usual.
-void form::writer::nearrelease(form& f, unsigned levels) {
-    if (!f.ptr.unique()) {
-        near(f, levels);
-        util::shared_ptr<node> shared(std::move(f.ptr));
-        return;
-    }
-    auto next = [this, levels](form& sub) {
+    auto next = [this, levels](walked<releasing>& sub) {
         if (levels) {
-            nearrelease(sub, levels - 1);
+            near<releasing>(sub, levels - 1);
         } else {
             far(sub);
-            form dead(std::move(sub));
+            if constexpr (releasing) form dead(std::move(sub));
         }
     };
-    node* n = f.ptr.get();
-    prefetchbelow(n);
+    std::conditional_t<releasing, node, const node>* n = f.ptr.get();
+    // A handle that this walk alone holds has a node; another may be empty.
+    if constexpr (releasing)
+        prefetchbelow(n);
+    else if (!n)
+        dontknow();
     switch (kindindex(*n)) {
     case variable_index:
         put(std::get_if<variable>(&n->kind)->name);
-        freevariable(f.ptr);
+        if constexpr (releasing) freevariable(f.ptr);
         return;
     case nullary_index:
         put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
-        node::operator delete(f.ptr.relinquish(), sizeof(node));
+        if constexpr (releasing) freebare(f.ptr);
         return;
     case unary_index: {
-        unary& u = *std::get_if<unary>(&n->kind);
+        auto& u = *std::get_if<unary>(&n->kind);
         put(pieces.head[pieceindex(u.op)]);
         next(u.sub);
         break;
     }
     case binary_index: {
-        binary& b = *std::get_if<binary>(&n->kind);
+        auto& b = *std::get_if<binary>(&n->kind);
         prefetch(b.right.ptr.get());
         put(pieces.head[pieceindex(b.op)]);
         next(b.left);
@@ -487,14 +459,14 @@ void form::writer::nearrelease(form& f, unsigned levels) {
         break;
     }
     case modal_index: {
-        modal& m = *std::get_if<modal>(&n->kind);
+        auto& m = *std::get_if<modal>(&n->kind);
         putmodal(m);
         next(m.sub);
         break;
     }
     }
     put(closing);
-    node::operator delete(f.ptr.relinquish(), sizeof(node));
+    if constexpr (releasing) freebare(f.ptr);
 }
 
 // Depth first with an explicit stack. Closing parentheses are counted into the top entry
@@ -553,10 +525,6 @@ void form::writer::far(const form& top) {
     }
 }
 
-void form::prefixinto(writer& out) const {
-    out.walk(*this);
-}
-
 namespace {
 
 // Whatever was produced before a fault is still handed on, as a printer writing as it goes
@@ -575,7 +543,7 @@ template <typename W, typename F> void walkandflush(W& w, F walk) {
 
 void form::appendprefix(std::string& out) const {
     writer w(&out, nullptr);
-    walkandflush(w, [&] { prefixinto(w); });
+    walkandflush(w, [&] { w.walk(*this); });
 }
 
 void form::printprefixandrelease(std::ostream& out) && {
@@ -585,7 +553,7 @@ void form::printprefixandrelease(std::ostream& out) && {
 
 void form::printprefix(std::ostream& out) const {
     writer w(nullptr, &out);
-    walkandflush(w, [&] { prefixinto(w); });
+    walkandflush(w, [&] { w.walk(*this); });
 }
 
 namespace {

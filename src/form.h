@@ -38,9 +38,8 @@ class form {
     static void release(util::shared_ptr<node>& last, unsigned levels) noexcept;
     static constexpr unsigned releaselevels = 1024;
 
-    // The walk behind appendprefix and printprefix.
+    // The printer behind appendprefix, printprefix and printprefixandrelease.
     class writer;
-    void prefixinto(writer& out) const;
 
   public:
     form(const std::string& name);
