@@ -1,5 +1,5 @@
-#ifndef MODALREPL_TESTS_CHUNKBUF_H
-#define MODALREPL_TESTS_CHUNKBUF_H
+#ifndef MODALREPL_TESTSUPPORT_CHUNKBUF_H
+#define MODALREPL_TESTSUPPORT_CHUNKBUF_H
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +16,7 @@ class chunkbuf : public std::streambuf {
     std::size_t chunk;
     std::size_t served = 0;
     bool reuse;
+    bool sawend = false;
     std::string storage;
 
   public:
@@ -26,16 +27,22 @@ class chunkbuf : public std::streambuf {
         : text(std::move(t)), chunk(chunksize), reuse(reusestorage) {}
 
     std::size_t taken() const { return served - static_cast<std::size_t>(egptr() - gptr()); }
+    // Whether the reader has been told that the text is over.
+    bool ended() const { return sawend; }
 
   protected:
     int_type underflow() override {
         ++underflows;
         if (onunderflow) onunderflow();
-        if (served >= text.size()) return traits_type::eof();
+        if (served >= text.size()) {
+            sawend = true;
+            return traits_type::eof();
+        }
         std::size_t n = std::min(chunk, text.size() - served);
         char* p = text.data() + served;
         if (reuse) {
-            storage.assign(chunk, '@');
+            // No bigger than the text, so that a chunk size meaning "all at once" costs nothing.
+            storage.assign(std::min(chunk, text.size()), '@');
             std::copy(p, p + n, storage.begin());
             p = storage.data();
         }
