@@ -42,14 +42,12 @@ std::string stacks(const std::string& states, const std::string& symbols) {
     return "Statestack: " + states + "\nSymbolstack: " + symbols + "\n";
 }
 
+// The whole traces of these sessions are compared with tests/traces by trace_test.cpp; here,
+// how a traced session ends.
 TEST(ParserTrace, EmptyInputAtLevelTwo) {
     fixture f("", 2);
     capture out;
     symbol result = f.p.parse(sym_Session);
-    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") +
-                             "popping 0 state(s) and symbol(s) from the stack and reducing into "
-                             "Session\n" +
-                             stacks("S0 S1 ", "Session()   ") + "we accept the input\n");
     EXPECT_EQ(result.type, sym_Session);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(result.attr));
     ASSERT_TRUE(f.p.haslookahead());
@@ -57,40 +55,10 @@ TEST(ParserTrace, EmptyInputAtLevelTwo) {
     EXPECT_EQ(f.p.statestack.size(), 2u);
 }
 
-TEST(ParserTrace, EmptyInputAtLevelThree) {
-    fixture f("", 3);
-    capture out;
-    f.p.parse(sym_Session);
-    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") +
-                             "lookahead EOF()\nreduction candidates: 1 \n"
-                             "trying to reduce rule 1\n"
-                             "popping 0 state(s) and symbol(s) from the stack and reducing into "
-                             "Session\n" +
-                             stacks("S0 S1 ", "Session()   ") +
-                             "lookahead EOF()\nthere are no reduction candidates\n"
-                             "we accept the input\n");
-}
-
 TEST(ParserTrace, ReturnAtLevelTwo) {
     fixture f("RETURN p;\nnot read", 2);
     capture out;
     symbol result = f.p.parse(sym_Session);
-    const std::string popping = "popping ";
-    const std::string into = " state(s) and symbol(s) from the stack and reducing into ";
-    EXPECT_EQ(out.str(),
-              "Starting parser:\n" + stacks("S0 ", "") + popping + "0" + into + "Session\n" +
-                  stacks("S0 S1 ", "Session()   ") + "shifting S11\n" +
-                  stacks("S0 S1 S11 ", "Session()   RETURN()   ") + "shifting S16\n" +
-                  stacks("S0 S1 S11 S16 ", "Session()   RETURN()   ID(\"p\")   ") + popping + "1" +
-                  into + "Var\n" + stacks("S0 S1 S11 S8 ", "Session()   RETURN()   Var(\"p\")   ") +
-                  popping + "1" + into + "Formula\n" +
-                  stacks("S0 S1 S11 S34 ", "Session()   RETURN()   Formula((no print))   ") +
-                  "shifting S52\n" +
-                  stacks("S0 S1 S11 S34 S52 ",
-                         "Session()   RETURN()   Formula((no print))   SEMICOLON()   ") +
-                  "returning p" + popping + "3" + into + "Command\n" +
-                  stacks("S0 S1 S5 ", "Session()   Command((no print))   ") +
-                  "time to say goodbye!\n");
     EXPECT_EQ(result.type, sym_Command);
     EXPECT_TRUE(f.p.stop);
     EXPECT_FALSE(f.p.haslookahead()) << "nothing after the semicolon may be read";
@@ -99,26 +67,7 @@ TEST(ParserTrace, ReturnAtLevelTwo) {
 TEST(ParserTrace, RecoveryAtLevelTwo) {
     fixture f("&;", 2);
     capture out;
-    symbol result = f.p.parse(sym_Session);
-    const std::string into = " state(s) and symbol(s) from the stack and reducing into ";
-    const std::string lasterror = "last error was 0 symbols ago\n";
-    EXPECT_EQ(out.str(), "Starting parser:\n" + stacks("S0 ", "") + "popping 0" + into +
-                             "Session\n" + stacks("S0 S1 ", "Session()   ") +
-                             "unexpected AND\n"
-                             "trying to recover\n"
-                             "time since last error = 0\n"
-                             "possible shifts after the _recover_ symbol: { 1/S12 }\n"
-                             "lookahead = AND()\n"
-                             "not yet recovered, time since last error = 0\n"
-                             "0 is candidate\n"
-                             "recovery will be into state 35\n"
-                             "recovery complete\n" +
-                             stacks("S0 S1 S12 S35 ", "Session()   _recover_()   SEMICOLON()   ") +
-                             lasterror + "popping 2" + into + "Command\n" +
-                             stacks("S0 S1 S5 ", "Session()   Command((no print))   ") + lasterror +
-                             "popping 2" + into + "Session\n" + stacks("S0 S1 ", "Session()   ") +
-                             lasterror + "we accept the input\n");
-    EXPECT_EQ(result.type, sym_Session);
+    EXPECT_EQ(f.p.parse(sym_Session).type, sym_Session);
 }
 
 TEST(ParserTrace, RecoveryPointsListNearestLast) {
