@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace fuzz {
 
 void fail(const char* what, std::string_view detail, const std::string& output) {
-    // Standard output may still be redirected and in a failed state.
-    std::cout.exceptions(std::ios::goodbit);
     const std::size_t shown = std::min<std::size_t>(output.size(), 4000);
     std::fprintf(stderr, "check failed: %s\n%.*s\noutput%s:\n%.*s\n", what,
                  static_cast<int>(detail.size()), detail.data(),

@@ -5,8 +5,9 @@
 
 #include <cstring>
 #include <exception>
-#include <iostream>
+#include <istream>
 #include <iterator>
+#include <ostream>
 #include <streambuf>
 
 namespace fuzz {
@@ -66,25 +67,6 @@ class outputsink : public std::streambuf {
     bool full() const { return overflowed; }
 };
 
-// Points std::cout at a sink for one session and lets the sink's limit through as an exception.
-class redirect {
-    std::streambuf* saved;
-    std::ios::iostate savedmask;
-
-  public:
-    explicit redirect(std::streambuf* sink)
-        : saved(std::cout.rdbuf(sink)), savedmask(std::cout.exceptions()) {
-        std::cout.clear();
-        std::cout.exceptions(std::ios::badbit);
-    }
-    ~redirect() {
-        std::cout.exceptions(std::ios::goodbit);
-        std::cout.rdbuf(saved);
-        std::cout.clear();
-        std::cout.exceptions(savedmask);
-    }
-};
-
 } // namespace
 
 std::size_t chunkfor(std::string_view input) {
@@ -103,10 +85,12 @@ std::optional<sessionrun> runsession(std::string_view input, std::size_t chunk,
     chunkbuf feed(std::string(input), chunk, true);
     std::istream in(&feed);
     outputsink sink(run, outputcap(input), feed);
+    std::ostream out(&sink);
+    // Lets the sink's limit through to the parse as an exception.
+    out.exceptions(std::ios::badbit);
     {
-        redirect to(&sink);
         tokenizer tok(filereader(&in, "fuzz"));
-        parser p(tok, store);
+        parser p(tok, store, out);
         setup(p);
         try {
             run.result = p.parse(sym_Session);

@@ -4,7 +4,7 @@
 // byte for byte.
 //
 // To rewrite the expected files on purpose, once the new output has been checked by reading:
-//     MODAL_REGENERATE_TRACES=1 build/tests/trace_test
+//     MODAL_REGENERATE_TRACES=1 build-test/tests/trace_test
 // and review the change of tests/traces/ before committing it. A new NAME.levelN.in gets its
 // .out the same way.
 
@@ -61,24 +61,13 @@ std::optional<tracecase> caseof(const fs::path& input) {
     return c;
 }
 
-// Captures standard output for the lifetime of the object.
-class capture {
-    std::ostringstream text;
-    std::streambuf* old;
-
-  public:
-    capture() : old(std::cout.rdbuf(text.rdbuf())) {}
-    ~capture() { std::cout.rdbuf(old); }
-    std::string str() const { return text.str(); }
-};
-
 std::string trace(const tracecase& c) {
     std::istringstream input(contents(c.input));
     varstore<form> store;
     tokenizer tok(filereader(&input, "test"));
-    parser p(tok, store);
+    std::ostringstream out;
+    parser p(tok, store, out);
     p.tracelevel = c.level;
-    capture out;
     p.parse(sym_Session);
     if (c.reset) {
         p.reset();
