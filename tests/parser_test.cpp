@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -14,28 +13,28 @@
 
 namespace {
 
-// Captures standard output for the lifetime of the object.
-class capture {
-    std::ostringstream text;
-    std::streambuf* old;
-
-  public:
-    capture() : old(std::cout.rdbuf(text.rdbuf())) {}
-    ~capture() { std::cout.rdbuf(old); }
-    std::string str() const { return text.str(); }
-};
-
-// A parser over a string, with everything it needs.
+// A parser over a string, with everything it needs; it writes into `output`.
 struct fixture {
     std::istringstream input;
+    std::ostringstream output;
     varstore<form> store;
     tokenizer tok;
     parser p;
 
     explicit fixture(const std::string& text, std::uint16_t tracelevel = 0)
-        : input(text), tok(filereader(&input, "test")), p(tok, store) {
+        : input(text), tok(filereader(&input, "test")), p(tok, store, output) {
         p.tracelevel = tracelevel;
     }
+};
+
+// What a parser wrote from the moment the object was made.
+class capture {
+    const std::ostringstream& text;
+    std::size_t start;
+
+  public:
+    explicit capture(const fixture& f) : text(f.output), start(f.output.str().size()) {}
+    std::string str() const { return text.str().substr(start); }
 };
 
 std::string stacks(const std::string& states, const std::string& symbols) {
@@ -46,7 +45,7 @@ std::string stacks(const std::string& states, const std::string& symbols) {
 // how a traced session ends.
 TEST(ParserTrace, EmptyInputAtLevelTwo) {
     fixture f("", 2);
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     EXPECT_EQ(result.type, sym_Session);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(result.attr));
@@ -57,7 +56,7 @@ TEST(ParserTrace, EmptyInputAtLevelTwo) {
 
 TEST(ParserTrace, ReturnAtLevelTwo) {
     fixture f("RETURN p;\nnot read", 2);
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     EXPECT_EQ(result.type, sym_Command);
     EXPECT_TRUE(f.p.stop);
@@ -66,13 +65,13 @@ TEST(ParserTrace, ReturnAtLevelTwo) {
 
 TEST(ParserTrace, RecoveryAtLevelTwo) {
     fixture f("&;", 2);
-    capture out;
+    capture out(f);
     EXPECT_EQ(f.p.parse(sym_Session).type, sym_Session);
 }
 
 TEST(ParserTrace, RecoveryPointsListNearestLast) {
     fixture f("((p & );", 1);
-    capture out;
+    capture out(f);
     f.p.parse(sym_Session);
     EXPECT_NE(
         out.str().find("possible shifts after the _recover_ symbol: { 1/S12, 2/S40, 3/S40 }\n"),
@@ -82,7 +81,7 @@ TEST(ParserTrace, RecoveryPointsListNearestLast) {
 
 TEST(ParserTrace, FailedRecoveryAtTerminator) {
     fixture f("p &", 1);
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     const std::string text = out.str();
     const std::string tail = "unexpected EOF\n"
@@ -98,7 +97,7 @@ TEST(ParserTrace, FailedRecoveryAtTerminator) {
 TEST(ParserTrace, RecoveryRunsOutOfPatience) {
     fixture f("& p q r;", 1);
     f.p.patience = 2;
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     const std::string text = out.str();
     const std::string tail = "unexpected AND\n"
@@ -116,7 +115,7 @@ TEST(ParserTrace, RecoveryRunsOutOfPatience) {
 TEST(ParserTrace, NoPatienceGivesUpAtOnce) {
     fixture f("&;", 1);
     f.p.patience = 0;
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     const std::string text = out.str();
     const std::string tail = "unexpected AND\nrecovery ran out of patience\n";
@@ -139,7 +138,7 @@ TEST(ParserErrors, ErrorDistanceDecidesWhatIsReported) {
         SCOPED_TRACE(c.input);
         fixture f(c.input);
         f.p.errordistance = c.distance;
-        capture out;
+        capture out(f);
         f.p.parse(sym_Session);
         EXPECT_EQ(out.str(), c.expected);
     }
@@ -148,14 +147,14 @@ TEST(ParserErrors, ErrorDistanceDecidesWhatIsReported) {
 TEST(ParserErrors, SinceLastErrorStopsAtItsMaximum) {
     fixture f("p & q;");
     f.p.sincelasterror = 99999998;
-    capture out;
+    capture out(f);
     f.p.parse(sym_Session);
     EXPECT_EQ(f.p.sincelasterror, 99999999u);
 }
 
 TEST(ParserErrors, SyntaxErrorWithoutLookahead) {
     fixture f("");
-    capture out;
+    capture out(f);
     f.p.syntaxerror();
     EXPECT_EQ(out.str(), "syntax error\n");
     EXPECT_EQ(f.p.sincelasterror, 0u);
@@ -204,7 +203,7 @@ TEST(ParserErrors, DeepestPatternIsReported) {
         pattern({{{sym_Session}, 5}}, "deep but later"),
     };
     fixture f("p & ;");
-    capture out;
+    capture out(f);
     f.p.parse(sym_Session);
     EXPECT_EQ(out.str(), "expected deep instead of SEMICOLON\n");
 }
@@ -213,7 +212,7 @@ TEST(ParserErrors, PatternWithoutLookahead) {
     patternguard guard;
     parser::errormessages = {pattern({}, "anything")};
     fixture f("");
-    capture out;
+    capture out(f);
     f.p.syntaxerror();
     EXPECT_EQ(out.str(), "expected anything\n");
 }
@@ -221,7 +220,7 @@ TEST(ParserErrors, PatternWithoutLookahead) {
 TEST(ParserChecks, MovableReport) {
     fixture f("");
     f.p.checkmovable = 1;
-    capture out;
+    capture out(f);
     f.p.parse(sym_Session);
     EXPECT_EQ(out.str(), "class symbol is nothrow move constructible\n   (that is good)\n");
 }
@@ -233,7 +232,7 @@ TEST(ParserChecks, WrongAttributeIsReported) {
         fixture f("");
         f.p.checkattributes = 1;
         f.p.lookahead.emplace(sym_ID, std::uint32_t(7));
-        capture out;
+        capture out(f);
         // The shift goes on; the action that needs the text then meets the wrong alternative.
         EXPECT_THROW(f.p.parse(sym_Session), std::bad_variant_access);
         EXPECT_EQ(out.str(), report);
@@ -242,7 +241,7 @@ TEST(ParserChecks, WrongAttributeIsReported) {
         fixture f("");
         f.p.checkattributes = 2;
         f.p.lookahead.emplace(sym_ID, std::uint32_t(7));
-        capture out;
+        capture out(f);
         try {
             f.p.parse(sym_Session);
             FAIL() << "expected a logic error";
@@ -254,7 +253,7 @@ TEST(ParserChecks, WrongAttributeIsReported) {
     {
         fixture f("p;");
         f.p.checkattributes = 2;
-        capture out;
+        capture out(f);
         EXPECT_EQ(f.p.parse(sym_Session).type, sym_Session) << "symbols of the tokenizer fit";
     }
 }
@@ -262,10 +261,10 @@ TEST(ParserChecks, WrongAttributeIsReported) {
 TEST(ParserState, ResetKeepsTheLookahead) {
     fixture f("p; # q;", 1);
     {
-        capture out;
+        capture out(f);
         f.p.parse(sym_Session);
     }
-    capture out;
+    capture out(f);
     f.p.reset();
     EXPECT_EQ(out.str(), "Resetting parser\nlookahead still contains EOF()\n");
     EXPECT_TRUE(f.p.statestack.empty());
@@ -277,7 +276,7 @@ TEST(ParserState, ResetKeepsTheLookahead) {
 TEST(ParserState, ParseAfterResetStartsWithTheOldLookahead) {
     fixture f("RETURN p; q;", 1);
     {
-        capture out;
+        capture out(f);
         f.p.parse(sym_Session);
     }
     f.p.resetlookahead();
@@ -286,7 +285,7 @@ TEST(ParserState, ParseAfterResetStartsWithTheOldLookahead) {
     f.p.tracelevel = 0;
     f.p.reset();
     f.p.tracelevel = 1;
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     EXPECT_EQ(out.str().rfind("Starting parser:\nstarting with lookahead = ID(\"q\")\n", 0), 0u)
         << out.str();
@@ -396,7 +395,7 @@ struct reductioninfoedit {
 TEST(ParserInternalErrors, UnknownKind) {
     reductioninfoedit edit(0, {'X', 1});
     fixture f("p;");
-    capture out;
+    capture out(f);
     try {
         f.p.parse(sym_Session);
         FAIL() << "expected a logic error";
@@ -426,7 +425,7 @@ TEST(ParserInternalErrors, MissingGoto) {
 
 TEST(ParserInternalErrors, UnknownStartSymbol) {
     fixture f("p;", 1);
-    capture out;
+    capture out(f);
     EXPECT_THROW(f.p.parse(sym_Formula), std::out_of_range);
     EXPECT_EQ(out.str(), "Starting parser:\nstartsymbol Formula is not a start symbol\n");
 }
@@ -435,7 +434,7 @@ TEST(ParserInternalErrors, NoRecoveryPoints) {
     tableedit<decltype(parser::shifts), parser::statesymbol, std::size_t> edit(
         parser::shifts, parser::statesymbol(1, sym_recover), std::nullopt);
     fixture f("& p;", 1);
-    capture out;
+    capture out(f);
     symbol result = f.p.parse(sym_Session);
     const std::string text = out.str();
     const std::string tail = "unexpected AND\n"
@@ -450,7 +449,7 @@ TEST(ParserInternalErrors, NoRecoveryPoints) {
 TEST(ParserInternalErrors, NegativeConditionCancelsTheShift) {
     // Rule 14 before EQUIV in state 50: neither reduce nor shift, so a syntax error.
     fixture f("p <-> q <-> r;", 3);
-    capture out;
+    capture out(f);
     f.p.parse(sym_Session);
     const std::string text = out.str();
     EXPECT_NE(text.find("shift candidate 30\nreduction candidates: 14 \ntrying to reduce rule 14\n"

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -121,11 +120,9 @@ TEST(RoundTrip, MinimalParenthesesParseBackToTheSameFormula) {
     std::istringstream in(input);
     varstore<form> store;
     tokenizer tok(filereader(&in, "random"));
-    parser p(tok, store);
     std::ostringstream out;
-    std::streambuf* saved = std::cout.rdbuf(out.rdbuf());
+    parser p(tok, store, out);
     symbol result = p.parse(sym_Session);
-    std::cout.rdbuf(saved);
 
     EXPECT_EQ(result.type, sym_Session);
     // Compare line by line so that a failure shows the formula that went wrong.

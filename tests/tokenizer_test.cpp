@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -354,9 +353,7 @@ TEST(Tokenizer, PrintsAnEmptiedReader) {
 std::string testoutput(std::istream& in) {
     tokenizer tok(filereader(&in, "t"));
     std::ostringstream captured;
-    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    tok.test();
-    std::cout.rdbuf(old);
+    tok.test(captured);
     return captured.str();
 }
 
