@@ -1,5 +1,7 @@
 #include "parser.h"
 
+#include "grammar.h"
+
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -215,27 +217,11 @@ inline int decide(symboltype op, symboltype t) {
     }
 }
 
-// Left side and length of each rule, by rule number.
-struct ruleshape {
-    symboltype lhs;
-    std::size_t length;
-};
-
-constexpr ruleshape rules[] = {
-    /*  0 */ {sym_Session, 2}, /*  1 */ {sym_Session, 0}, /*  2 */ {sym_Command, 2},
-    /*  3 */ {sym_Command, 3}, /*  4 */ {sym_Command, 4}, /*  5 */ {sym_Command, 2},
-    /*  6 */ {sym_Command, 3}, /*  7 */ {sym_Command, 3}, /*  8 */ {sym_Formula, 1},
-    /*  9 */ {sym_Formula, 1}, /* 10 */ {sym_Formula, 2}, /* 11 */ {sym_Formula, 3},
-    /* 12 */ {sym_Formula, 3}, /* 13 */ {sym_Formula, 3}, /* 14 */ {sym_Formula, 3},
-    /* 15 */ {sym_Formula, 3}, /* 16 */ {sym_Formula, 4}, /* 17 */ {sym_Formula, 3},
-    /* 18 */ {sym_Formula, 4}, /* 19 */ {sym_Formula, 2}, /* 20 */ {sym_Formula, 2},
-    /* 21 */ {sym_Formula, 3}, /* 22 */ {sym_Formula, 3}, /* 23 */ {sym_Formula, 1},
-    /* 24 */ {sym_Formula, 4}, /* 25 */ {sym_Formula, 4}, /* 26 */ {sym_Var, 1},
-    /* 27 */ {sym_Index, 1},   /* 28 */ {sym_Index, 1},
-};
-
 // Var -> ID, whose action passes the text on: the parse only relabels the symbol.
 constexpr std::size_t relabelrule = 26;
+static_assert(grammar::rules[relabelrule].lhs == sym_Var &&
+              grammar::rules[relabelrule].length == 1 &&
+              grammar::rules[relabelrule].symbols[0] == sym_ID);
 
 // The agent of [] and <> without an index; interned on first use like any other agent.
 const agent& defaultagent() {
@@ -321,36 +307,57 @@ std::ostream& operator<<(std::ostream& out, const parser& p) {
 // ---------------------------------------------------------------------------------------------
 // Conditions of the rules whose reduction competes with a shift.
 
+// Formula -> NOT Formula
 std::int16_t parser::cond10() const {
     return decide(sym_NOT, getlookahead().type);
 }
+
+// Formula -> Formula AND Formula
 std::int16_t parser::cond11() const {
     return decide(sym_AND, getlookahead().type);
 }
+
+// Formula -> Formula OR Formula
 std::int16_t parser::cond12() const {
     return decide(sym_OR, getlookahead().type);
 }
+
+// Formula -> Formula IMP Formula
 std::int16_t parser::cond13() const {
     return decide(sym_IMP, getlookahead().type);
 }
+
+// Formula -> Formula EQUIV Formula
 std::int16_t parser::cond14() const {
     return decide(sym_EQUIV, getlookahead().type);
 }
+
+// Formula -> BOX Index Formula
 std::int16_t parser::cond15() const {
     return decide(sym_BOX, getlookahead().type);
 }
+
+// Formula -> BOXSTART Index BOXEND Formula
 std::int16_t parser::cond16() const {
     return decide(sym_BOX, getlookahead().type);
 }
+
+// Formula -> DIA Index Formula
 std::int16_t parser::cond17() const {
     return decide(sym_DIA, getlookahead().type);
 }
+
+// Formula -> DIASTART Index DIAEND Formula
 std::int16_t parser::cond18() const {
     return decide(sym_DIA, getlookahead().type);
 }
+
+// Formula -> BOX Formula
 std::int16_t parser::cond19() const {
     return decide(sym_BOX, getlookahead().type);
 }
+
+// Formula -> DIA Formula
 std::int16_t parser::cond20() const {
     return decide(sym_DIA, getlookahead().type);
 }
@@ -360,6 +367,7 @@ std::int16_t parser::cond20() const {
 // the attributes it keeps instead of copying them: no formula gets a second owner for the
 // moment between the action and the pop.
 
+// Command -> Formula SEMICOLON
 form parser::body2() {
     form& f = topsymbol(2).get<form>();
     if (tracelevel == 0) {
@@ -374,6 +382,7 @@ form parser::body2() {
     return std::move(f);
 }
 
+// Command -> RETURN Formula SEMICOLON
 form parser::body3() {
     form& f = topsymbol(2).get<form>();
     writeprefix(out, "returning ", f, "");
@@ -381,69 +390,104 @@ form parser::body3() {
     return std::move(f);
 }
 
+// Command -> METAVAR BECOMES Formula SEMICOLON
 form parser::body4() {
     form& f = topsymbol(2).get<form>();
     store.assign(topsymbol(4).get<std::string>(), f);
     return std::move(f);
 }
 
+// Command -> _recover_ SEMICOLON
 form parser::body5() {
     return form(std::string("ERROR"));
 }
+
+// Command -> RIGHTPAR _recover_ SEMICOLON
 form parser::body6() {
     return form(std::string("ERROR"));
 }
+
+// Command -> BOXEND _recover_ SEMICOLON
 form parser::body7() {
     return form(std::string("ERROR"));
 }
+
+// Formula -> Var
 form parser::body8() {
     return form(std::move(topsymbol(1).get<std::string>()));
 }
+
+// Formula -> CONST
 form parser::body9() {
     return form(topsymbol(1).get<bool>() ? op_true : op_false);
 }
+
+// Formula -> NOT Formula
 form parser::body10() {
     return form(op_not, std::move(topsymbol(1).get<form>()));
 }
 
+// Formula -> Formula AND Formula
 form parser::body11() {
     return form(op_and, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> Formula OR Formula
 form parser::body12() {
     return form(op_or, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> Formula IMP Formula
 form parser::body13() {
     return form(op_imp, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> Formula EQUIV Formula
 form parser::body14() {
     return form(op_equiv, std::move(topsymbol(3).get<form>()), std::move(topsymbol(1).get<form>()));
 }
 
+// Formula -> BOX Index Formula
 form parser::body15() {
     return form(op_box, topsymbol(2).get<agent>(), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> BOXSTART Index BOXEND Formula
 form parser::body16() {
     return form(op_box, topsymbol(3).get<agent>(), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> DIA Index Formula
 form parser::body17() {
     return form(op_dia, topsymbol(2).get<agent>(), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> DIASTART Index DIAEND Formula
 form parser::body18() {
     return form(op_dia, topsymbol(3).get<agent>(), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> BOX Formula
 form parser::body19() {
     return form(op_box, defaultagent(), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> DIA Formula
 form parser::body20() {
     return form(op_dia, defaultagent(), std::move(topsymbol(1).get<form>()));
 }
+
+// Formula -> LEFTPAR Formula RIGHTPAR
 form parser::body21() {
     return std::move(topsymbol(2).get<form>());
 }
+
+// Formula -> LEFTPAR _recover_ RIGHTPAR
 form parser::body22() {
     return placeholder("ERROR");
 }
 
+// Formula -> METAVAR
 form parser::body23() {
     const std::string& name = topsymbol(1).get<std::string>();
     if (store.contains(name)) return *store.lookup(name);
@@ -454,19 +498,28 @@ form parser::body23() {
     return placeholder("NOT FOUND");
 }
 
+// Formula -> NNF LEFTPAR Formula RIGHTPAR
 form parser::body24() {
     return topsymbol(2).get<form>().nnf(1);
 }
+
+// Formula -> NNF LEFTPAR _recover_ RIGHTPAR
 form parser::body25() {
     return placeholder("wrong NNF");
 }
+
+// Var -> ID
 // The parse itself passes the text on where it lies (relabel), which is what this returns.
 std::string parser::body26() {
     return std::move(topsymbol(1).get<std::string>());
 }
+
+// Index -> ID
 agent parser::body27() {
     return agent(topsymbol(1).get<std::string>());
 }
+
+// Index -> NUMBER
 agent parser::body28() {
     return agent("#" + std::to_string(topsymbol(1).get<std::uint32_t>()));
 }
@@ -477,7 +530,7 @@ agent parser::body28() {
 // Pops the right-hand side of `rule` and pushes its left-hand side, building the attribute
 // in place on the stack.
 template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
-    const ruleshape& shape = rules[rule];
+    const grammar::rule& shape = grammar::rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
     // Every rule with an action has a right-hand side: its first symbol's slot becomes the
     // left-hand side, which saves a pop and a push.
@@ -496,7 +549,7 @@ template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
 // A rule of one symbol whose action passes that symbol's attribute on (as body26 does) keeps
 // the attribute where it lies: the text of an ID is not moved out and back in.
 void parser::relabel(std::size_t rule) {
-    const ruleshape& shape = rules[rule];
+    const grammar::rule& shape = grammar::rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
     statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
     symbolstack.back().type = shape.lhs;
@@ -530,8 +583,8 @@ std::int16_t parser::condition(std::size_t rule) const {
 
 void parser::applyrule(std::size_t rule) {
     switch (rule) {
-    case 0: reduce(sym_Session, attribute(), 2); return;
-    case 1: reduce(sym_Session, attribute(), 0); return;
+    case 0:
+    case 1: reduce(grammar::rules[rule].lhs, attribute(), grammar::rules[rule].length); return;
     case 2: reduceto(rule, body2()); return;
     case 3: reduceto(rule, body3()); return;
     case 4: reduceto(rule, body4()); return;
@@ -568,7 +621,7 @@ void parser::applyrule(std::size_t rule) {
 // there is no lookahead: the conditions read it, so each type is put there in turn.
 std::int32_t parser::plainstep(std::size_t state, symboltype t) {
     auto reduction = [](std::size_t rule) {
-        return rule < std::size(rules) ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
+        return rule < grammar::numberofrules ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
     };
     auto [kind, rule] = reductioninfo[state];
     std::size_t target = shiftto(state, t);
@@ -609,7 +662,7 @@ void parser::planplainsteps() {
     for (std::size_t s = 0; s < nstates; ++s) {
         auto [kind, rule] = reductioninfo[s];
         if (kind == 'T') {
-            if (rule < std::size(rules)) plainfirst[s] = -static_cast<std::int32_t>(rule) - 2;
+            if (rule < grammar::numberofrules) plainfirst[s] = -static_cast<std::int32_t>(rule) - 2;
             continue;
         }
         if (kind != 'N' && kind != 'D' && kind != 'H') continue;
@@ -623,7 +676,7 @@ void parser::planplainsteps() {
         for (std::size_t t = 0; t < number_of_symboltypes; ++t) {
             std::int32_t& step = plainsteps[s * number_of_symboltypes + t];
             if (step < 0 || plainfirst[static_cast<std::size_t>(step)] != relabelling) continue;
-            std::size_t after = shiftto(s, rules[relabelrule].lhs);
+            std::size_t after = shiftto(s, grammar::rules[relabelrule].lhs);
             if (after < nstates) step = static_cast<std::int32_t>(after) | relabelled;
         }
     }
@@ -643,7 +696,7 @@ void parser::runplain() {
                 step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
                 if (step >= 0) {
                     if (step & relabelled) {
-                        next.type = rules[relabelrule].lhs;
+                        next.type = grammar::rules[relabelrule].lhs;
                         step &= ~relabelled;
                     }
                     statestack.push_back(static_cast<std::size_t>(step));
@@ -661,7 +714,7 @@ void parser::runplain() {
         }
         if (step >= 0) {
             pushlookahead(static_cast<std::size_t>(step & ~relabelled));
-            if (step & relabelled) symbolstack.back().type = rules[relabelrule].lhs;
+            if (step & relabelled) symbolstack.back().type = grammar::rules[relabelrule].lhs;
         } else if (step == generalstep)
             return;
         else

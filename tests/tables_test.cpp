@@ -1,4 +1,4 @@
-// The stored parse tables against the automaton that lalr.h derives from the grammar rules below.
+// The stored parse tables against the automaton that lalr.h derives from the grammar (grammar.h).
 //
 // The derived states carry their own numbers. They are matched with the stored ones by walking
 // the transitions from the start state (derived state 0 is stored state 0, and a transition on
@@ -11,6 +11,7 @@
 // after BOX or DIA, has the terminals that can begin a formula. 'T' and 'D' states store their
 // one completed rule in `reductioninfo`; 'H' and 'N' states store 0 there.
 
+#include "grammar.h"
 #include "lalr.h"
 #include "parser.h"
 #include "symbol.h"
@@ -51,38 +52,13 @@ std::string rules(const std::vector<std::size_t>& list) {
     return out + "]";
 }
 
-// The grammar, rule by rule; the position in the list is the rule number.
-const std::vector<lalr::rule> grammar = {
-    /*  0 */ {sym_Session, {sym_Session, sym_Command}},
-    /*  1 */ {sym_Session, {}},
-    /*  2 */ {sym_Command, {sym_Formula, sym_SEMICOLON}},
-    /*  3 */ {sym_Command, {sym_RETURN, sym_Formula, sym_SEMICOLON}},
-    /*  4 */ {sym_Command, {sym_METAVAR, sym_BECOMES, sym_Formula, sym_SEMICOLON}},
-    /*  5 */ {sym_Command, {sym_recover, sym_SEMICOLON}},
-    /*  6 */ {sym_Command, {sym_RIGHTPAR, sym_recover, sym_SEMICOLON}},
-    /*  7 */ {sym_Command, {sym_BOXEND, sym_recover, sym_SEMICOLON}},
-    /*  8 */ {sym_Formula, {sym_Var}},
-    /*  9 */ {sym_Formula, {sym_CONST}},
-    /* 10 */ {sym_Formula, {sym_NOT, sym_Formula}},
-    /* 11 */ {sym_Formula, {sym_Formula, sym_AND, sym_Formula}},
-    /* 12 */ {sym_Formula, {sym_Formula, sym_OR, sym_Formula}},
-    /* 13 */ {sym_Formula, {sym_Formula, sym_IMP, sym_Formula}},
-    /* 14 */ {sym_Formula, {sym_Formula, sym_EQUIV, sym_Formula}},
-    /* 15 */ {sym_Formula, {sym_BOX, sym_Index, sym_Formula}},
-    /* 16 */ {sym_Formula, {sym_BOXSTART, sym_Index, sym_BOXEND, sym_Formula}},
-    /* 17 */ {sym_Formula, {sym_DIA, sym_Index, sym_Formula}},
-    /* 18 */ {sym_Formula, {sym_DIASTART, sym_Index, sym_DIAEND, sym_Formula}},
-    /* 19 */ {sym_Formula, {sym_BOX, sym_Formula}},
-    /* 20 */ {sym_Formula, {sym_DIA, sym_Formula}},
-    /* 21 */ {sym_Formula, {sym_LEFTPAR, sym_Formula, sym_RIGHTPAR}},
-    /* 22 */ {sym_Formula, {sym_LEFTPAR, sym_recover, sym_RIGHTPAR}},
-    /* 23 */ {sym_Formula, {sym_METAVAR}},
-    /* 24 */ {sym_Formula, {sym_NNF, sym_LEFTPAR, sym_Formula, sym_RIGHTPAR}},
-    /* 25 */ {sym_Formula, {sym_NNF, sym_LEFTPAR, sym_recover, sym_RIGHTPAR}},
-    /* 26 */ {sym_Var, {sym_ID}},
-    /* 27 */ {sym_Index, {sym_ID}},
-    /* 28 */ {sym_Index, {sym_NUMBER}},
-};
+// The engine's grammar, rule by rule; the position in the list is the rule number.
+std::vector<lalr::rule> grammarrules() {
+    std::vector<lalr::rule> list;
+    for (const grammar::rule& r : grammar::rules)
+        list.push_back({r.lhs, std::vector<symboltype>(r.rhs().begin(), r.rhs().end())});
+    return list;
+}
 
 constexpr std::size_t numberofstates = 64;
 
@@ -94,7 +70,7 @@ const std::set<symboltype> formulastart = {sym_ID,       sym_NOT,    sym_NNF,   
 const std::set<symboltype> binaryoperators = {sym_AND, sym_OR, sym_IMP, sym_EQUIV};
 
 const lalr::automaton& derived() {
-    static const lalr::automaton a(grammar, sym_Session, {sym_EOF}, {sym_recover});
+    static const lalr::automaton a(grammarrules(), sym_Session, {sym_EOF}, {sym_recover});
     return a;
 }
 
