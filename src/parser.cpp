@@ -244,16 +244,13 @@ void writeprefix(std::ostream& out, const char* label, const form& f, const char
 
 parser::parser(tokenizer& tok, varstore<form>& store, std::ostream& out)
     : tok(tok), store(store), out(out), nstates(reductioninfo.size()),
-      shiftindex(nstates * number_of_symboltypes, static_cast<std::uint32_t>(nstates)),
-      candidateindex(nstates * number_of_symboltypes, nullptr) {
+      shiftindex(nstates, static_cast<std::uint32_t>(nstates)), candidateindex(nstates, nullptr),
+      plainsteps(nstates, plannedstep::general()) {
     for (const auto& [key, target] : shifts)
-        if (key.state < nstates && key.type >= 0 && key.type < number_of_symboltypes &&
-            target < nstates)
-            shiftindex[key.state * number_of_symboltypes + key.type] =
-                static_cast<std::uint32_t>(target);
+        if (indexed(key.state, key.type) && target < nstates)
+            shiftindex(key.state, key.type) = static_cast<std::uint32_t>(target);
     for (const auto& [key, list] : reductions)
-        if (key.state < nstates && key.type >= 0 && key.type < number_of_symboltypes)
-            candidateindex[key.state * number_of_symboltypes + key.type] = &list;
+        if (indexed(key.state, key.type)) candidateindex(key.state, key.type) = &list;
     for (std::size_t s = 0; s < nstates; ++s)
         if (std::size_t r = recovertarget(s); r < nstates)
             for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
@@ -617,26 +614,29 @@ void parser::applyrule(std::size_t rule) {
 }
 
 // The step that the general loop would take in `state` with a lookahead of type t, when it
-// is a shift or a reduction; generalstep for anything else. Planned by the constructor, while
+// is a shift or a reduction; general for anything else. Planned by the constructor, while
 // there is no lookahead: the conditions read it, so each type is put there in turn.
-std::int32_t parser::plainstep(std::size_t state, symboltype t) {
+plannedstep parser::plainstep(std::size_t state, symboltype t) {
     auto reduction = [](std::size_t rule) {
-        return rule < grammar::numberofrules ? -static_cast<std::int32_t>(rule) - 2 : generalstep;
+        return rule < grammar::numberofrules ? plannedstep::reduction(rule)
+                                             : plannedstep::general();
     };
     auto [kind, rule] = reductioninfo[state];
     std::size_t target = shiftto(state, t);
     auto shiftstep = [&] {
-        return target < nstates ? static_cast<std::int32_t>(target) : generalstep;
+        return target < nstates ? plannedstep::shift(target) : plannedstep::general();
     };
     lookahead.emplace(t);
-    std::int32_t step = generalstep;
+    plannedstep step = plannedstep::general();
     switch (kind) {
     case 'N': step = shiftstep(); break;
     case 'D':
-        step = target < nstates ? shiftstep() : condition(rule) > 0 ? reduction(rule) : generalstep;
+        step = target < nstates      ? shiftstep()
+               : condition(rule) > 0 ? reduction(rule)
+                                     : plannedstep::general();
         break;
     case 'H': {
-        const std::vector<std::size_t>* list = candidateindex[state * number_of_symboltypes + t];
+        const std::vector<std::size_t>* list = candidateindex(state, t);
         bool cancelled = false;
         bool decided = false;
         for (std::size_t k = 0; list && k < list->size() && !decided; ++k) {
@@ -657,49 +657,55 @@ std::int32_t parser::plainstep(std::size_t state, symboltype t) {
 }
 
 void parser::planplainsteps() {
-    plainfirst.assign(nstates, generalstep);
-    plainsteps.assign(nstates * number_of_symboltypes, generalstep);
+    plainfirst.assign(nstates, plannedstep::general());
     for (std::size_t s = 0; s < nstates; ++s) {
         auto [kind, rule] = reductioninfo[s];
         if (kind == 'T') {
-            if (rule < grammar::numberofrules) plainfirst[s] = -static_cast<std::int32_t>(rule) - 2;
+            if (rule < grammar::numberofrules) plainfirst[s] = plannedstep::reduction(rule);
             continue;
         }
         if (kind != 'N' && kind != 'D' && kind != 'H') continue;
-        plainfirst[s] = lookaheadstep;
+        plainfirst[s] = plannedstep::bylookahead();
         for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
-            plainsteps[s * number_of_symboltypes + static_cast<std::size_t>(t)] =
-                plainstep(s, symboltype(t));
+            plainsteps(s, symboltype(t)) = plainstep(s, symboltype(t));
     }
-    const std::int32_t relabelling = -static_cast<std::int32_t>(relabelrule) - 2;
+    // A shift into a state that only relabels the ID as a Var goes on to where the Var leads.
     for (std::size_t s = 0; s < nstates; ++s) {
-        for (std::size_t t = 0; t < number_of_symboltypes; ++t) {
-            std::int32_t& step = plainsteps[s * number_of_symboltypes + t];
-            if (step < 0 || plainfirst[static_cast<std::size_t>(step)] != relabelling) continue;
+        for (std::int32_t t = 0; t < number_of_symboltypes; ++t) {
+            plannedstep& step = plainsteps(s, symboltype(t));
+            if (!step.isshift() || plainfirst[step.target()] != plannedstep::reduction(relabelrule))
+                continue;
             std::size_t after = shiftto(s, grammar::rules[relabelrule].lhs);
-            if (after < nstates) step = static_cast<std::int32_t>(after) | relabelled;
+            if (after < nstates) step = plannedstep::relabellingshift(after);
         }
     }
+}
+
+plannedstep parser::plannedfirst(std::size_t state) const {
+    return state < nstates ? plainfirst[state] : plannedstep::general();
+}
+
+plannedstep parser::planned(std::size_t state, symboltype t) const {
+    plannedstep first = plannedfirst(state);
+    if (!first.isbylookahead()) return first;
+    return indexed(state, t) ? plainsteps(state, t) : plannedstep::general();
 }
 
 void parser::runplain() {
     while (!stop) {
         std::size_t state = statestack.back();
         if (state >= nstates) return;
-        std::int32_t step = plainfirst[state];
-        if (step == lookaheadstep && !lookahead) {
+        plannedstep step = plainfirst[state];
+        if (step.isbylookahead() && !lookahead) {
             // The token is made right on the stack, since most are shifted at once; one that
             // is not goes back to be the lookahead.
             symbol& next = symbolstack.emplace_back(nexttoken{tok});
             symboltype t = next.type;
-            if (t >= 0 && t < number_of_symboltypes) {
-                step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
-                if (step >= 0) {
-                    if (step & relabelled) {
-                        next.type = grammar::rules[relabelrule].lhs;
-                        step &= ~relabelled;
-                    }
-                    statestack.push_back(static_cast<std::size_t>(step));
+            if (known(t)) {
+                step = plainsteps(state, t);
+                if (step.isshift()) {
+                    if (step.relabels()) next.type = grammar::rules[relabelrule].lhs;
+                    statestack.push_back(step.target());
                     countsymbol();
                     continue;
                 }
@@ -707,18 +713,18 @@ void parser::runplain() {
             lookahead.emplace(std::move(next));
             symbolstack.pop_back();
         }
-        if (step == lookaheadstep) {
+        if (step.isbylookahead()) {
             symboltype t = lookahead->type;
-            if (t < 0 || t >= number_of_symboltypes) return;
-            step = plainsteps[state * number_of_symboltypes + static_cast<std::size_t>(t)];
+            if (!known(t)) return;
+            step = plainsteps(state, t);
         }
-        if (step >= 0) {
-            pushlookahead(static_cast<std::size_t>(step & ~relabelled));
-            if (step & relabelled) symbolstack.back().type = grammar::rules[relabelrule].lhs;
-        } else if (step == generalstep)
+        if (step.isshift()) {
+            pushlookahead(step.target());
+            if (step.relabels()) symbolstack.back().type = grammar::rules[relabelrule].lhs;
+        } else if (step.isgeneral())
             return;
         else
-            applyrule(static_cast<std::size_t>(-(step + 2)));
+            applyrule(step.rule());
     }
 }
 
@@ -763,6 +769,73 @@ void parser::pushlookahead(std::size_t target) {
     countsymbol();
 }
 
+parser::steptaken parser::generalstep() {
+    std::size_t state = statestack.back();
+    char kind = state < nstates ? reductioninfo[state].first : reductioninfo.at(state).first;
+    std::size_t shiftcandidate = nstates;
+    // At most one rule of its own, or a list from `reductions`; never copied.
+    const std::size_t* candidates = nullptr;
+    std::size_t ncandidates = 0;
+
+    if (kind != 'T') ensurelookahead();
+    if (tracelevel >= 3 && lookahead) out << "lookahead " << *lookahead << "\n";
+
+    switch (kind) {
+    case 'T':
+        candidates = &reductioninfo[state].second;
+        ncandidates = 1;
+        break;
+    case 'D':
+        shiftcandidate = shiftto(state, lookahead->type);
+        if (shiftcandidate >= nstates) {
+            candidates = &reductioninfo[state].second;
+            ncandidates = 1;
+        }
+        break;
+    case 'N': shiftcandidate = shiftto(state, lookahead->type); break;
+    case 'H': {
+        shiftcandidate = shiftto(state, lookahead->type);
+        const std::vector<std::size_t>* list = nullptr;
+        if (indexed(state, lookahead->type))
+            list = candidateindex(state, lookahead->type);
+        else if (auto it = reductions.find(statesymbol(state, lookahead->type));
+                 it != reductions.end())
+            list = &it->second;
+        if (list) {
+            candidates = list->data();
+            ncandidates = list->size();
+        }
+        break;
+    }
+    default: out << kind << "\n"; throw std::logic_error("reduction info not recognized");
+    }
+
+    if (tracelevel >= 3) {
+        if (shiftcandidate < nstates) out << "shift candidate " << shiftcandidate << "\n";
+        if (ncandidates > 0) {
+            out << "reduction candidates: ";
+            for (std::size_t k = 0; k < ncandidates; ++k)
+                out << candidates[k] << " ";
+            out << "\n";
+        } else
+            out << "there are no reduction candidates\n";
+    }
+
+    bool shiftcancelled = false;
+    for (std::size_t k = 0; k < ncandidates; ++k) {
+        std::size_t rule = candidates[k];
+        if (tracelevel >= 3) out << "trying to reduce rule " << rule << "\n";
+        if (reducerule(rule, shiftcancelled)) return {steptaken::reduced, rule};
+    }
+    if (shiftcancelled) shiftcandidate = nstates;
+
+    if (shiftcandidate < nstates) {
+        shift(shiftcandidate);
+        return {steptaken::shifted, shiftcandidate};
+    }
+    return {steptaken::neither, 0};
+}
+
 symbol parser::parse(symboltype start) {
     if (tracelevel >= 1) out << "Starting parser:\n";
     if (checkmovable) {
@@ -783,70 +856,7 @@ symbol parser::parse(symboltype start) {
         if (tracelevel >= 1) print(out);
         if (stop) break;
 
-        std::size_t state = statestack.back();
-        auto [kind, rule] = state < nstates ? reductioninfo[state] : reductioninfo.at(state);
-        std::size_t shiftcandidate = nstates;
-        // At most one rule of its own, or a list from `reductions`; never copied.
-        const std::size_t* candidates = nullptr;
-        std::size_t ncandidates = 0;
-
-        if (kind != 'T') ensurelookahead();
-        if (tracelevel >= 3 && lookahead) out << "lookahead " << *lookahead << "\n";
-
-        switch (kind) {
-        case 'T':
-            candidates = &reductioninfo[state].second;
-            ncandidates = 1;
-            break;
-        case 'D':
-            shiftcandidate = shiftto(state, lookahead->type);
-            if (shiftcandidate >= nstates) {
-                candidates = &reductioninfo[state].second;
-                ncandidates = 1;
-            }
-            break;
-        case 'N': shiftcandidate = shiftto(state, lookahead->type); break;
-        case 'H': {
-            shiftcandidate = shiftto(state, lookahead->type);
-            const std::vector<std::size_t>* list = nullptr;
-            if (state < nstates && lookahead->type >= 0 && lookahead->type < number_of_symboltypes)
-                list = candidateindex[state * number_of_symboltypes + lookahead->type];
-            else if (auto it = reductions.find(statesymbol(state, lookahead->type));
-                     it != reductions.end())
-                list = &it->second;
-            if (list) {
-                candidates = list->data();
-                ncandidates = list->size();
-            }
-            break;
-        }
-        default: out << kind << "\n"; throw std::logic_error("reduction info not recognized");
-        }
-
-        if (tracelevel >= 3) {
-            if (shiftcandidate < nstates) out << "shift candidate " << shiftcandidate << "\n";
-            if (ncandidates > 0) {
-                out << "reduction candidates: ";
-                for (std::size_t k = 0; k < ncandidates; ++k)
-                    out << candidates[k] << " ";
-                out << "\n";
-            } else
-                out << "there are no reduction candidates\n";
-        }
-
-        bool reduced = false;
-        bool shiftcancelled = false;
-        for (std::size_t k = 0; k < ncandidates && !reduced; ++k) {
-            if (tracelevel >= 3) out << "trying to reduce rule " << candidates[k] << "\n";
-            reduced = reducerule(candidates[k], shiftcancelled);
-        }
-        if (reduced) continue;
-        if (shiftcancelled) shiftcandidate = nstates;
-
-        if (shiftcandidate < nstates) {
-            shift(shiftcandidate);
-            continue;
-        }
+        if (generalstep().what != steptaken::neither) continue;
 
         if (symbolstack.size() == 1 && symbolstack[0].type == start &&
             (!lookahead || terminators.count(lookahead->type))) {
@@ -963,8 +973,7 @@ bool parser::recover(const symbolset& terminators) {
         if (tracelevel >= 2) out << "lookahead = " << *lookahead << "\n";
 
         while (sincelasterror < patience && !terminators.count(lookahead->type)) {
-            bool fitsanywhere = lookahead->type < 0 || lookahead->type >= number_of_symboltypes ||
-                                (recoverfollow >> lookahead->type & 1);
+            bool fitsanywhere = !known(lookahead->type) || (recoverfollow >> lookahead->type & 1);
             for (std::size_t i = fitsanywhere ? statestack.size() : 0; i-- > 0;) {
                 std::size_t state = recovertarget(statestack[i]);
                 if (state >= nstates) continue;

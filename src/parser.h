@@ -1,8 +1,10 @@
 #ifndef MODALREPL_PARSER_H
 #define MODALREPL_PARSER_H
 
+#include "densetable.h"
 #include "errorreport.h"
 #include "form.h"
+#include "plannedstep.h"
 #include "symbol.h"
 #include "tokenizer.h"
 #include "varstore.h"
@@ -11,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -92,6 +93,21 @@ class parser {
     symbol parse(symboltype start);
     void reduce(symboltype lhs, attribute&& value, std::size_t length);
 
+    // What one step of the general loop did.
+    struct steptaken {
+        enum { shifted, reduced, neither } what;
+        std::size_t number; // the target of a shift, the rule of a reduction
+    };
+    // One step of the general loop in the state on top of the stack, which reads a lookahead
+    // first unless the state reduces without one. After `neither`, `parse` accepts or reports
+    // a syntax error.
+    steptaken generalstep();
+
+    // The plan of untraced parses: the first step in `state`, and the step in `state` once a
+    // lookahead of type t is there.
+    plannedstep plannedfirst(std::size_t state) const;
+    plannedstep planned(std::size_t state, symboltype t) const;
+
     void syntaxerror();
     // The one way out for every error report.
     void report(const errorreport& e);
@@ -146,37 +162,28 @@ class parser {
         operator symbol() const { return tok.get(); }
     };
 
-    // Dense copies of `shifts` and `reductions`, indexed by state and symbol type, so that a
-    // step reads an array instead of hashing. Built by the constructor from the tables.
+    // Dense copies of `shifts` and `reductions`, so that a step reads an array instead of
+    // hashing. Built by the constructor from the tables.
     std::size_t nstates;
-    std::vector<std::uint32_t> shiftindex;
-    std::vector<const std::vector<std::size_t>*> candidateindex;
+    // Whether the dense tables have a cell for (state, t).
+    bool indexed(std::size_t state, symboltype t) const { return state < nstates && known(t); }
+    densetable<std::uint32_t> shiftindex;
+    densetable<const std::vector<std::size_t>*> candidateindex;
     // Bit t is set if some recovery point can go on with symbol type t, so that recovery
     // skips any other lookahead without searching the stack.
     std::uint64_t recoverfollow = 0;
 
-    // The whole step of an untraced parse, decided once per state and lookahead type: the
-    // conditions of the rules read nothing but the lookahead's type. A step is a shift to
-    // state `step` if step >= 0, a reduction of rule -step - 2 if step <= -2, and otherwise
-    // left to the general loop (errors, acceptance, anything the tables do not know).
-    static constexpr std::int32_t generalstep = -1;
-    static constexpr std::int32_t lookaheadstep = std::numeric_limits<std::int32_t>::min();
-    // Per state: the reduction of a state that reduces without a lookahead, generalstep, or
-    // lookaheadstep when the step depends on the lookahead.
-    std::vector<std::int32_t> plainfirst;
-    std::vector<std::int32_t> plainsteps; // by state and lookahead type
-    // Set in a planned shift whose target would at once relabel the shifted ID as a Var (rule
-    // 26): the shift goes straight to where the relabelling leads, and relabels the symbol.
-    static constexpr std::int32_t relabelled = 1 << 30;
+    // The whole step of an untraced parse, decided once per state and lookahead type.
+    std::vector<plannedstep> plainfirst; // by state: the step before a lookahead is read
+    densetable<plannedstep> plainsteps;  // by state and lookahead type
     void planplainsteps();
-    std::int32_t plainstep(std::size_t state, symboltype t);
+    plannedstep plainstep(std::size_t state, symboltype t);
     // Runs plain steps until a step needs the general loop or the parse is to stop.
     void runplain();
 
     // The target of (state, t) in `shifts`, or `nstates` if there is none.
     std::size_t shiftto(std::size_t state, symboltype t) const {
-        if (state < nstates && t >= 0 && t < number_of_symboltypes)
-            return shiftindex[state * number_of_symboltypes + t];
+        if (indexed(state, t)) return shiftindex(state, t);
         return shiftslow(state, t);
     }
     std::size_t shiftslow(std::size_t state, symboltype t) const;

@@ -58,10 +58,6 @@ constexpr bool inenumorder() {
 }
 static_assert(inenumorder(), "symbolnames must list every symbol type once, in enumeration order");
 
-bool known(symboltype t) {
-    return t >= 0 && t < number_of_symboltypes;
-}
-
 // The alternative of the attribute that each symbol type carries, by the variant's index.
 constexpr std::size_t none_index = 0;
 constexpr std::size_t agent_index = 1;

@@ -47,6 +47,11 @@ enum symboltype : std::int32_t {
 
 inline constexpr std::int32_t number_of_symboltypes = 31;
 
+// Whether `t` is one of the values above; a symbol type read from outside may be any int32.
+constexpr bool known(symboltype t) {
+    return t >= 0 && t < number_of_symboltypes;
+}
+
 const char* getcstring(symboltype t);
 std::ostream& operator<<(std::ostream& out, symboltype t);
 

@@ -1,0 +1,60 @@
+#ifndef MODALREPL_PLANNEDSTEP_H
+#define MODALREPL_PLANNEDSTEP_H
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+// A step of an untraced parse, planned once for a state and the type of the lookahead: the
+// conditions of the rules read nothing but that type, so the general loop would decide the
+// same each time. One of
+//   a shift to a state, which may also relabel: the target would at once reduce the shifted
+//       ID to a Var (Var -> ID, whose action only passes the text on), so the step goes
+//       straight to where the Var leads and relabels the symbol on the way;
+//   a reduction of a rule;
+//   general: left to the general loop (errors, acceptance, anything the tables do not know);
+//   by lookahead: read the lookahead first, then take the step planned for its type. Only a
+//       state's first step, before a lookahead is read, is this.
+// The code is one int32: a shift is its target (below 2^30), with `relabelbit` set to relabel;
+// a reduction of rule r is -r - 2; general is -1; by lookahead is the lowest int32. So the hot
+// loop tells a shift by the sign alone.
+class plannedstep {
+  public:
+    static constexpr plannedstep shift(std::size_t target) {
+        return plannedstep(static_cast<std::int32_t>(target));
+    }
+    static constexpr plannedstep relabellingshift(std::size_t target) {
+        return plannedstep(static_cast<std::int32_t>(target) | relabelbit);
+    }
+    static constexpr plannedstep reduction(std::size_t rule) {
+        return plannedstep(-static_cast<std::int32_t>(rule) - 2);
+    }
+    static constexpr plannedstep general() { return plannedstep(-1); }
+    static constexpr plannedstep bylookahead() {
+        return plannedstep(std::numeric_limits<std::int32_t>::min());
+    }
+
+    constexpr bool isshift() const { return code >= 0; }
+    constexpr bool relabels() const { return (code & relabelbit) != 0; } // of a shift
+    // Tests the bit again rather than clearing it always: after a test of relabels(), the
+    // compiler then clears it only where it is set.
+    constexpr std::size_t target() const {
+        return static_cast<std::size_t>(relabels() ? code & ~relabelbit : code);
+    }
+    constexpr bool isgeneral() const { return code == -1; }
+    constexpr bool isbylookahead() const {
+        return code == std::numeric_limits<std::int32_t>::min();
+    }
+    constexpr bool isreduction() const { return code < -1 && !isbylookahead(); }
+    constexpr std::size_t rule() const { return static_cast<std::size_t>(-(code + 2)); }
+
+    constexpr bool operator==(const plannedstep&) const = default;
+
+  private:
+    static constexpr std::int32_t relabelbit = std::int32_t(1) << 30;
+    std::int32_t code;
+
+    constexpr explicit plannedstep(std::int32_t code) : code(code) {}
+};
+
+#endif
