@@ -94,19 +94,22 @@ void filereader::keep() {
 
 // Room for k more characters after the live ones. Dropping the dead characters moves the
 // live ones, so that is done only when at least as many dead ones go: every character is then
-// moved at most as often as it is read.
+// moved at most as often as it is read. The string doubles its storage by itself when it must;
+// only what is needed, and a little more, is written, so that the untouched rest of a grown
+// storage takes no memory.
 void filereader::makeroom(std::size_t k) {
-    for (;;) {
-        std::size_t dead = static_cast<std::size_t>(head - buffer.data());
-        if (buffer.size() >= dead + count + k) return;
-        if (dead > 0 && dead >= count) {
-            std::memmove(buffer.data(), head, count);
-            head = buffer.data();
-        } else {
-            buffer.resize(std::max<std::size_t>(64, 2 * buffer.size()));
-            head = buffer.data() + dead;
-        }
+    std::size_t dead = static_cast<std::size_t>(head - buffer.data());
+    if (buffer.size() >= dead + count + k) return;
+    if (dead > 0 && dead >= count) {
+        std::memmove(buffer.data(), head, count);
+        head = buffer.data();
+        dead = 0;
+        if (buffer.size() >= count + k) return;
     }
+    constexpr std::size_t ahead = 4096;
+    std::size_t need = dead + count + k;
+    buffer.resize(std::max(need, std::min(buffer.capacity(), need + ahead)));
+    head = buffer.data() + dead;
 }
 
 bool filereader::fill(std::uint64_t n) {
@@ -139,6 +142,42 @@ void filereader::countlonglines(const char* p, std::size_t n) {
         p = static_cast<const char*>(newline) + 1;
     }
     column += static_cast<std::uint64_t>(last - p);
+}
+
+std::string filereader::committext(std::uint64_t n) {
+    if (n > count) fail("filereader: commit beyond buffer");
+    // A short text, or one with more than a lookahead behind it, is copied: that costs less
+    // than handing over the storage and copying what is behind.
+    constexpr std::uint64_t lookahead = 64;
+    if (borrowed || n < longtext || count - n > lookahead) {
+        std::string text(head, static_cast<std::size_t>(n));
+        commit(n);
+        return text;
+    }
+    countlines(head, static_cast<std::size_t>(n));
+    std::string rest(head + n, static_cast<std::size_t>(count - n));
+    std::size_t dead = static_cast<std::size_t>(head - buffer.data());
+    if (dead > 0) std::memmove(buffer.data(), head, static_cast<std::size_t>(n));
+    buffer.resize(static_cast<std::size_t>(n));
+    std::string text = std::move(buffer);
+    buffer = std::move(rest);
+    head = buffer.data();
+    count = buffer.size();
+    return text;
+}
+
+bool filereader::giveback() {
+    std::streambuf* source = state != nullptr ? state->rdbuf() : nullptr;
+    if (source == nullptr) return false;
+    const std::streampos failed(std::streamoff(-1));
+    if (source->pubseekoff(-static_cast<std::streamoff>(count), std::ios::cur, std::ios::in) ==
+        failed)
+        return false;
+    buffer.clear();
+    head = buffer.data();
+    count = 0;
+    borrowed = false;
+    return true;
 }
 
 bool filereader::good() const {

@@ -104,6 +104,17 @@ class filereader {
         column += n;
         drop(n);
     }
+    // commit, which also hands over the committed characters as a string. A text of at least
+    // longtext characters that fills the reader's own storage becomes that string, without a
+    // copy, so that a token of any length is held once.
+    static constexpr std::uint64_t longtext = 4096;
+    std::string committext(std::uint64_t n);
+
+    // Gives what it holds beyond the committed characters back to the stream, where the stream
+    // buffer can seek back (a file's can, a pipe's cannot); the stream then goes on just past
+    // the last committed character, and the reader holds nothing. False if the stream could
+    // not take them back: everything is then as it was.
+    bool giveback();
 
     // Where the committed characters end: lines and columns, both counted from 0.
     std::uint64_t linenumber() const { return line; }

@@ -1,27 +1,69 @@
+#include "fdinbuf.h"
+#include "fdoutbuf.h"
 #include "parser.h"
 
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// Lends a stream's buffer to a global stream for as long as it lives.
+class lentbuffer {
+    std::ios& global;
+    std::streambuf* own;
+
+  public:
+    lentbuffer(std::ios& global, std::streambuf* lent) : global(global), own(global.rdbuf(lent)) {}
+    ~lentbuffer() { global.rdbuf(own); }
+    lentbuffer(const lentbuffer&) = delete;
+    lentbuffer& operator=(const lentbuffer&) = delete;
+};
+
+void report(const char* what, int error) {
+    std::cerr << "modalrepl: " << what << ": " << std::strerror(error) << "\n";
+}
+
+} // namespace
 
 int main() {
-    // Our own buffering on both streams; the reader flushes the output before it could block.
-    std::ios::sync_with_stdio(false);
+    // Our own buffers over the descriptors: a write that fails, an input or output that would
+    // block, a read error and the offset of a seekable input are then ours to deal with.
+    fdoutbuf output(STDOUT_FILENO);
+    fdinbuf input(STDIN_FILENO, &output);
+    std::ostream out(&output);
+    std::istream in(&input);
+    // The reader flushes the output before a read that could wait.
+    in.tie(&out);
+    lentbuffer cout(std::cout, &output);
 
     varstore<form> store;
-    tokenizer tok(filereader(&std::cin, "stdin"));
-    std::cout << tok << "\n";
-    std::cout << "type a modal formula followed by (;), or # to quit\n\n";
+    tokenizer tok(filereader(&in, "stdin"));
+    out << tok << "\n";
+    out << "type a modal formula followed by (;), or # to quit\n\n";
 
     try {
         parser p(tok, store);
         p.tracelevel = 0;
         symbol result = p.parse(sym_Session);
-        std::cout << "parser returned " << result << "\n";
+        out << "parser returned " << result << "\n";
     } catch (const std::exception& e) {
         // Only a broken invariant or exhausted memory gets here: say so instead of aborting.
-        std::cout.flush();
+        out.flush();
         std::cerr << "modalrepl: internal error: " << e.what() << "\n";
         return 1;
     }
+    out.flush();
+    if (output.failure() != 0) {
+        report("write error", output.failure());
+        return 1;
+    }
+    if (input.failure() != 0) {
+        report("read error", input.failure());
+        return 1;
+    }
+    // Whoever reads the input after us goes on just past the last token that we took.
+    tok.giveback();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 // The numbers are fixed: the parse tables and their hash use them.
@@ -66,6 +67,8 @@ class symbol {
     symbol(symboltype t, bool b) : type(t), attr(std::in_place_type<bool>, b) {}
     symbol(symboltype t, const std::string& s)
         : type(t), attr(std::in_place_type<std::string>, s) {}
+    symbol(symboltype t, std::string&& s)
+        : type(t), attr(std::in_place_type<std::string>, std::move(s)) {}
     // Builds the string in place from the reader's buffer, without a string in between.
     symbol(symboltype t, std::string_view s) : type(t), attr(std::in_place_type<std::string>, s) {}
     symbol(symboltype t, std::uint32_t n) : type(t), attr(std::in_place_type<std::uint32_t>, n) {}

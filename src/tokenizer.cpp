@@ -252,6 +252,29 @@ symbol tokenizer::word(std::uint64_t n) {
     return result;
 }
 
+// A name longer than the stream buffer holds, handed over rather than copied.
+symbol tokenizer::longword(std::uint64_t n) {
+    front += n;
+    return symbol(sym_ID, reader.committext(n));
+}
+
+// Committed as it is seen, so that a run of any length takes no room. What is taken from the
+// stream, and when, is what runend would take for the whole run.
+void tokenizer::skipwhite() {
+    for (;;) {
+        std::string_view w = reader.window();
+        std::size_t n = scan(w, 0, whitechars);
+        if (n < w.size()) {
+            reader.hold(n + 1);
+            consume(n);
+            return;
+        }
+        reader.hold(n);
+        consume(n);
+        if (!reader.has(1)) return;
+    }
+}
+
 // Inline: it is most of the work for the common tokens.
 [[gnu::always_inline]] inline void tokenizer::skip(std::uint64_t n, std::uint64_t taken) {
     reader.hold(taken);
@@ -328,8 +351,11 @@ symbol tokenizer::get() {
         // same decisions and the same characters read as the classifier's has and peek.
         unsigned char first = static_cast<unsigned char>(reader.peek(0));
         switch (opened.kind[first]) {
-        case opening::blank: consume(reader.runend(1, whitechars)); continue;
-        case opening::letter: return word(reader.runend(1, wordchars));
+        case opening::blank: skipwhite(); continue;
+        case opening::letter: {
+            std::uint64_t length = reader.runend(1, wordchars);
+            return length >= filereader::longtext ? longword(length) : word(length);
+        }
         case opening::zero: consume(1); return symbol(sym_NUMBER, std::uint32_t{0});
         case opening::digit: {
             std::uint64_t length = reader.runend(1, digitchars);
@@ -350,13 +376,11 @@ symbol tokenizer::get() {
         // White space, words and numbers never get here: the switch above took them.
         switch (type) {
         case sym_COMMENT: consume(length); continue;
-        case sym_METAVAR: {
+        case sym_METAVAR:
             metavars[1] = metavars[0];
             metavars[0] = {tokenline(), tokencolumn()};
-            symbol text(type, reader.view(length));
-            consume(length);
-            return text;
-        }
+            front += length;
+            return symbol(type, reader.committext(length));
         default: consume(length); return symbol(type);
         }
     }

@@ -31,9 +31,11 @@ class tokenizer {
     place metavars[2];
 
     void consume(std::uint64_t n);
+    void skipwhite();
     // Commits n characters without a newline after having `taken` of them buffered.
     void skip(std::uint64_t n, std::uint64_t taken);
     symbol word(std::uint64_t n);
+    symbol longword(std::uint64_t n);
 
   public:
     explicit tokenizer(filereader&& r);
@@ -41,6 +43,9 @@ class tokenizer {
     tokenizer& operator=(const tokenizer&) = delete;
 
     symbol get();
+    // The session is over: what the reader holds beyond the last token goes back to the
+    // stream, where the stream can take it back.
+    void giveback() { reader.giveback(); }
     // Prints the symbols up to the first `;` or the end of the input, one per line.
     void test(std::ostream& out);
     void test();

@@ -232,6 +232,59 @@ TEST(Filereader, MovedFromReaderIsEmpty) {
     EXPECT_EQ(printed(r), "filereader( third, 0, 0 ) : q\n");
 }
 
+TEST(Filereader, GivesBackWhatItHoldsToAStreamThatCanSeek) {
+    std::istringstream in("ab;cd");
+    filereader r(&in, "t");
+    ASSERT_TRUE(r.has(4));
+    r.commit(2);
+    EXPECT_TRUE(r.giveback());
+    EXPECT_EQ(printed(r), "filereader( t, 0, 2 ) : \n");
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, ";cd");
+
+    // A stream that cannot seek keeps what was read, and so does the reader.
+    chunkbuf source("ab;cd", 3);
+    std::istream unseekable(&source);
+    filereader s(&unseekable, "t");
+    ASSERT_TRUE(s.has(4));
+    s.commit(2);
+    EXPECT_FALSE(s.giveback());
+    EXPECT_EQ(printed(s), "filereader( t, 0, 2 ) : ;c\n");
+    EXPECT_EQ(source.taken(), 4u);
+}
+
+TEST(Filereader, CommitTextGivesTheCommittedCharacters) {
+    struct row {
+        std::string input;
+        std::size_t chunk;
+        std::uint64_t n;
+        std::string position; // after the commit
+    };
+    const std::string longtext = std::string(5000, 'x') + "\n" + std::string(5000, 'y');
+    const row rows[] = {
+        {"abc;", 100, 3, "0, 3"},
+        {"a\nbc;", 2, 4, "1, 2"},
+        {longtext + ";", 1000, longtext.size(), "1, 5000"},
+        {longtext + ";", 100000, longtext.size(), "1, 5000"},
+        {longtext + std::string(500, ';'), 1000, longtext.size(), "1, 5000"},
+    };
+    for (const row& r : rows) {
+        chunkbuf source(r.input, r.chunk, true);
+        std::istream in(&source);
+        filereader reader(&in, "t");
+        ASSERT_TRUE(reader.has(r.input.size()));
+        EXPECT_EQ(reader.committext(r.n), r.input.substr(0, r.n));
+        EXPECT_EQ(printed(reader),
+                  "filereader( t, " + r.position + " ) : " + r.input.substr(r.n) + "\n")
+            << "chunks of " << r.chunk;
+        EXPECT_EQ(failure([&] { reader.committext(r.input.size() - r.n + 1); }),
+                  "filereader: commit beyond buffer");
+        EXPECT_TRUE(reader.has(r.input.size() - r.n));
+        EXPECT_EQ(reader.view(r.input.size() - r.n), r.input.substr(r.n));
+    }
+}
+
 TEST(Filereader, StreamErrorIsNotGood) {
     throwingbuf source("ab");
     std::istream in(&source);

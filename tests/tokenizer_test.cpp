@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -205,6 +206,28 @@ TEST(Tokenizer, EveryByteAlone) {
         if (expected == "ERROR()" && c != '$') {
             EXPECT_EQ(tokens(std::string(1, c) + "a"), "ERROR() ID(\"a\")") << "byte " << b;
         }
+    }
+}
+
+TEST(Tokenizer, GivesBackWhatFollowsTheLastToken) {
+    struct row {
+        std::string input;
+        int tokens; // taken before the tokenizer gives back
+        std::string rest;
+    };
+    const row rows[] = {
+        {"p; # q;", 3, " q;"}, {"abc;def", 1, ";def"}, {"<-x", 1, "-x"},
+        {"/* a */", 2, ""},    {"x", 1, ""},
+    };
+    for (const row& r : rows) {
+        std::istringstream in(r.input);
+        tokenizer tok(filereader(&in, "t"));
+        for (int i = 0; i < r.tokens; ++i)
+            tok.get();
+        tok.giveback();
+        in.clear();
+        std::string rest(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(rest, r.rest) << "input " << testing::PrintToString(r.input);
     }
 }
 

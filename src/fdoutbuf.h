@@ -1,0 +1,37 @@
+#ifndef MODALREPL_FDOUTBUF_H
+#define MODALREPL_FDOUTBUF_H
+
+#include <cstddef>
+#include <memory>
+#include <streambuf>
+
+// A stream buffer that writes to a file descriptor. A write that would block waits until the
+// descriptor takes more, so a non-blocking descriptor loses nothing. The first write that
+// fails is remembered, and everything after it is dropped: the stream goes bad at once, and
+// its owner reports the failure once, when it is done.
+class fdoutbuf : public std::streambuf {
+    int fd;
+    std::size_t size;
+    std::unique_ptr<char[]> storage;
+    int error;
+
+    bool send(const char* p, std::size_t n);
+    bool drain();
+
+  public:
+    explicit fdoutbuf(int fd, std::size_t size = std::size_t{1} << 16);
+    // Writes what is pending; a failure then is only remembered.
+    ~fdoutbuf() override;
+    fdoutbuf(const fdoutbuf&) = delete;
+    fdoutbuf& operator=(const fdoutbuf&) = delete;
+
+    // The errno value of the write that failed, or 0 while every write has succeeded.
+    int failure() const { return error; }
+
+  protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+};
+
+#endif
