@@ -9,18 +9,6 @@
 
 namespace {
 
-// Lends a stream's buffer to a global stream for as long as it lives.
-class lentbuffer {
-    std::ios& global;
-    std::streambuf* own;
-
-  public:
-    lentbuffer(std::ios& global, std::streambuf* lent) : global(global), own(global.rdbuf(lent)) {}
-    ~lentbuffer() { global.rdbuf(own); }
-    lentbuffer(const lentbuffer&) = delete;
-    lentbuffer& operator=(const lentbuffer&) = delete;
-};
-
 void report(const char* what, int error) {
     std::cerr << "modalrepl: " << what << ": " << std::strerror(error) << "\n";
 }
@@ -36,7 +24,6 @@ int main() {
     std::istream in(&input);
     // The reader flushes the output before a read that could wait.
     in.tie(&out);
-    lentbuffer cout(std::cout, &output);
 
     varstore<form> store;
     tokenizer tok(filereader(&in, "stdin"));
@@ -44,7 +31,7 @@ int main() {
     out << "type a modal formula followed by (;), or # to quit\n\n";
 
     try {
-        parser p(tok, store);
+        parser p(tok, store, out);
         p.tracelevel = 0;
         symbol result = p.parse(sym_Session);
         out << "parser returned " << result << "\n";
