@@ -1,0 +1,24 @@
+#ifndef MODALREPL_PLAYGROUND_FORMTREE_H
+#define MODALREPL_PLAYGROUND_FORMTREE_H
+
+#include "form.h"
+
+#include <cstdint>
+#include <string>
+
+// A formula's nodes for the page to draw: a JSON array in prefix order, one array per node,
+// [kind, label] or, for a modality, [kind, label, agent]. The kind tells how many operands
+// follow: "v" a variable and "c" a constant have none, "u" (~) and "m" ([] and <>) one,
+// "b" (&, |, ->, <->) two.
+namespace formtree {
+
+// The number of nodes counted as a tree, shared operands as often as they occur, but no
+// further than `limit` + 1: a formula built by doubling a meta-variable is far larger as a
+// tree than in memory.
+std::uint64_t countnodes(const form& f, std::uint64_t limit);
+
+void appendnodes(std::string& out, const form& f);
+
+} // namespace formtree
+
+#endif

@@ -1,0 +1,18 @@
+// Prints the page's description of the session on standard input, computed natively, so that
+// the browser test can compare the page with the library as the program links it.
+//
+//     sessionjson [tracelevel] < session
+
+#include "sessionjson.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv) {
+    unsigned tracelevel = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 0;
+    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    std::cout << sessionjson(text, tracelevel) << "\n";
+    return 0;
+}
