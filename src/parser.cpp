@@ -367,7 +367,7 @@ std::int16_t parser::cond20() const {
 // Command -> Formula SEMICOLON
 form parser::body2() {
     form& f = topsymbol(2).get<form>();
-    if (tracelevel == 0) {
+    if (tracelevel == 0 && !onecho) {
         // Untraced, nothing reads the Command's attribute (rule 0 drops it), so the formula
         // is freed in the walk that prints it.
         out << "    formula: ";
@@ -376,6 +376,7 @@ form parser::body2() {
         return std::move(f);
     }
     writeprefix(out, "    formula: ", f, "\n");
+    if (onecho) onecho(f, false);
     return std::move(f);
 }
 
@@ -383,6 +384,7 @@ form parser::body2() {
 form parser::body3() {
     form& f = topsymbol(2).get<form>();
     writeprefix(out, "returning ", f, "");
+    if (onecho) onecho(f, true);
     stop = true;
     return std::move(f);
 }

@@ -77,6 +77,9 @@ class parser {
     // Called for every error report, quiet ones included, in place of the default report,
     // which prints a syntax error's message unless it is quiet.
     std::function<void(const errorreport&)> onerror;
+    // Called with the formula of each command that echoes one, right after its echo;
+    // `returned` for RETURN f;. Only a caller that shows more than the echo needs it.
+    std::function<void(const form& f, bool returned)> onecho;
 
     parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
 

@@ -119,4 +119,54 @@ TEST(ErrorReport, OutputGoesToTheCallersStreamOnly) {
     EXPECT_EQ(text.find("undefined"), std::string::npos);
 }
 
+// The session's output at a trace level, with each formula that onecho is given collected
+// as the program would echo it, when `collect` is set.
+std::string echoedsession(const std::string& text, std::uint16_t tracelevel,
+                          std::vector<std::string>* collect) {
+    std::istringstream input(text);
+    std::ostringstream out;
+    varstore<form> store;
+    tokenizer tok(filereader(&input, "test"));
+    parser p(tok, store, out);
+    p.tracelevel = tracelevel;
+    if (collect)
+        p.onecho = [collect](const form& f, bool returned) {
+            std::string line = returned ? "returning " : "    formula: ";
+            f.appendprefix(line);
+            collect->push_back(line);
+        };
+    symbol result = p.parse(sym_Session);
+    out << "parser returned " << result << "\n";
+    return out.str();
+}
+
+TEST(EchoHook, SeesEveryEchoedFormulaAndChangesNoOutput) {
+    const char* sessions[] = {
+        "p & [a]q;\n$x = p;\n$x | $y;\n(p & ) | q;\np q;\nNNF(~(p -> []q));\nRETURN ~$x;\ns;",
+        "&;\n&;\np;",
+        "",
+        "$a = p; $b = q;",
+    };
+    for (const char* text : sessions)
+        for (std::uint16_t level : {0, 1, 3}) {
+            std::vector<std::string> echoes;
+            const std::string with = echoedsession(text, level, &echoes);
+            EXPECT_EQ(with, echoedsession(text, level, nullptr))
+                << "input: " << text << ", trace level " << level;
+            // Each echo, in order, and nothing else. Whatever follows a returned formula
+            // (a trace, the last line) is on its line too.
+            std::vector<std::string> printed;
+            std::istringstream lines(with);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("    formula: ")) printed.push_back(line);
+                if (auto at = line.find("returning "); at != std::string::npos)
+                    printed.push_back(line.substr(at));
+            }
+            ASSERT_EQ(echoes.size(), printed.size()) << "input: " << text << ", level " << level;
+            for (std::size_t i = 0; i < echoes.size(); ++i)
+                EXPECT_TRUE(printed[i].starts_with(echoes[i]))
+                    << echoes[i] << " is not where " << printed[i] << " was printed";
+        }
+}
+
 } // namespace
