@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <exception>
-#include <iostream>
+#include <optional>
 #include <sstream>
 #include <streambuf>
+#include <vector>
 
 namespace {
 
+// Beyond these the page shows the program's output alone: a pasted benchmark input has
+// millions of commands, and a tree of thousands of nodes is no longer a picture.
+constexpr std::size_t commandlimit = 500;
+constexpr std::uint64_t treelimit = 2000;
+constexpr std::uint64_t nnflimit = 100000;
 // A trace grows by hundreds of bytes per token; the page shows its start.
 constexpr std::size_t tracelimit = 4 << 20;
 
@@ -44,30 +50,116 @@ class cappedbuf : public std::streambuf {
     bool wascut() const { return cut; }
 };
 
-// What the program prints before it reads anything.
-void writebanner(std::ostream& out, const tokenizer& tok) {
-    out << tok << "\n";
-    out << "type a modal formula followed by (;), or # to quit\n\n";
+// MISSING: the infix writer with the fewest parentheses is to come from the library (src/);
+// until it is there the page says that the infix form is not available.
+std::optional<std::string> infixform(const form&) {
+    return std::nullopt;
 }
 
-// One whole session as the program runs it, with its output sent to `out`.
-void runsession(std::string_view text, std::ostream& out, unsigned tracelevel) {
+void appendoptional(std::string& out, const std::optional<std::string>& s) {
+    if (s)
+        json::appendstring(out, *s);
+    else
+        out += "null";
+}
+
+// What a session adds to the program's output, collected while it runs.
+struct collected {
+    std::string commands; // JSON objects, comma-separated
+    std::size_t described = 0;
+    std::size_t left = 0;
+    std::string errors; // JSON objects, comma-separated
+};
+
+void describecommand(collected& c, const form& f, bool returned, const tokenizer& tok) {
+    if (c.described == commandlimit) {
+        ++c.left;
+        return;
+    }
+    std::string& out = c.commands;
+    if (c.described++ > 0) out += ',';
+    out += '{';
+    // The place of the last token read: the command's ';'.
+    json::appendkey(out, "line", true);
+    json::appendnumber(out, tok.tokenline());
+    json::appendkey(out, "column");
+    json::appendnumber(out, tok.tokencolumn());
+    json::appendkey(out, "returned");
+    json::appendbool(out, returned);
+    json::appendkey(out, "prefix");
+    std::string prefix;
+    f.appendprefix(prefix);
+    json::appendstring(out, prefix);
+    json::appendkey(out, "infix");
+    appendoptional(out, infixform(f));
+
+    form nnf = f.nnf(1);
+    std::uint64_t nnfnodes = formtree::countnodes(nnf, nnflimit);
+    json::appendkey(out, "nnfnodes");
+    json::appendnumber(out, nnfnodes);
+    json::appendkey(out, "nnf");
+    if (nnfnodes <= nnflimit) {
+        std::string text;
+        nnf.appendprefix(text);
+        json::appendstring(out, text);
+    } else {
+        out += "null";
+    }
+
+    std::uint64_t nodes = formtree::countnodes(f, treelimit);
+    json::appendkey(out, "nodes");
+    json::appendnumber(out, nodes);
+    json::appendkey(out, "tree");
+    if (nodes <= treelimit)
+        formtree::appendnodes(out, f);
+    else
+        out += "null";
+    out += '}';
+}
+
+void describeerror(collected& c, const errorreport& e) {
+    std::string& out = c.errors;
+    if (!out.empty()) out += ',';
+    out += '{';
+    json::appendkey(out, "kind", true);
+    json::appendstring(out, e.what == errorreport::kind::syntax ? "syntax" : "undefined");
+    json::appendkey(out, "message");
+    json::appendstring(out, e.message);
+    json::appendkey(out, "token");
+    if (e.offending)
+        json::appendstring(out, getcstring(e.offending->type));
+    else
+        out += "null";
+    json::appendkey(out, "line");
+    json::appendnumber(out, e.line);
+    json::appendkey(out, "column");
+    json::appendnumber(out, e.column);
+    json::appendkey(out, "quiet");
+    json::appendbool(out, e.quiet);
+    out += '}';
+}
+
+// One whole session as the program runs it, with its output sent to `out`, and what it
+// echoes and reports collected in `c` when that is given.
+void runsession(std::string_view text, std::ostream& out, unsigned tracelevel, collected* c) {
     std::istringstream in{std::string(text)};
     tokenizer tok(filereader(&in, "stdin"));
-    writebanner(out, tok);
+    // What the program prints before it reads anything.
+    out << tok << "\n";
+    out << "type a modal formula followed by (;), or # to quit\n\n";
     varstore<form> store;
-    // Until the library writes to a stream of the caller's choice, it writes to std::cout.
-    std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
-    try {
-        parser p(tok, store);
-        p.tracelevel = static_cast<std::uint16_t>(tracelevel);
-        symbol result = p.parse(sym_Session);
-        std::cout << "parser returned " << result << "\n";
-    } catch (...) {
-        std::cout.rdbuf(previous);
-        throw;
+    parser p(tok, store, out);
+    p.tracelevel = static_cast<std::uint16_t>(tracelevel);
+    if (c) {
+        p.onecho = [&](const form& f, bool returned) { describecommand(*c, f, returned, tok); };
+        // A report given to a handler is not printed: print it as the program does.
+        p.onerror = [&](const errorreport& e) {
+            describeerror(*c, e);
+            if (e.what == errorreport::kind::syntax && !e.quiet) out << e.message << "\n";
+        };
     }
-    std::cout.rdbuf(previous);
+    symbol result = p.parse(sym_Session);
+    out << "parser returned " << result << "\n";
 }
 
 } // namespace
@@ -77,24 +169,28 @@ std::string sessionjson(std::string_view text, unsigned tracelevel) {
     json += '{';
     try {
         std::ostringstream output;
-        runsession(text, output, 0);
+        collected c;
+        runsession(text, output, 0, &c);
         json::appendkey(json, "output", true);
         json::appendstring(json, output.str());
         json::appendkey(json, "commands");
-        json += "[]";
+        json += '[' + c.commands + ']';
+        json::appendkey(json, "commandsleft");
+        json::appendnumber(json, c.left);
         json::appendkey(json, "errors");
-        json += "[]";
+        json += '[' + c.errors + ']';
         if (tracelevel > 0) {
+            // Traced apart from the run above, with the library's own error lines.
             cappedbuf trace(tracelimit);
             std::ostream traceout(&trace);
-            runsession(text, traceout, tracelevel > 3 ? 3 : tracelevel);
+            runsession(text, traceout, tracelevel > 3 ? 3 : tracelevel, nullptr);
             json::appendkey(json, "trace");
             json::appendstring(json, trace.str());
             json::appendkey(json, "tracecut");
             json::appendbool(json, trace.wascut());
         }
     } catch (const std::exception& e) {
-        // The page shows it as the program's own internal error would be shown.
+        // Only a broken invariant or exhausted memory gets here, as in the program.
         json = "{";
         json::appendkey(json, "failure", true);
         json::appendstring(json, e.what());
