@@ -95,6 +95,9 @@ void* node::operator new(std::size_t size) {
 }
 
 void node::operator delete(void* p, std::size_t size) noexcept {
+    // Deleting a null pointer may still call this (clang does at -Oz); the pool must not count
+    // it as a block returned.
+    if (!p) return;
     if (size != sizeof(node))
         ::operator delete(p);
     else

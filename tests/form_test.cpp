@@ -262,6 +262,17 @@ TEST(FormEmpty, MovedFromHandleHasNoNode) {
     EXPECT_EQ(text(b), "&( p, q )");
 }
 
+// A delete of a moved-from handle's null node may call the node's operator delete (clang does
+// at -Oz): that must leave the pool alone, or it hands out blocks of living nodes again.
+TEST(FormEmpty, DeletingNoNodeReturnsNoBlock) {
+    form kept(op_and, form("p"), form(op_box, agent("a"), form("q")));
+    for (int i = 0; i < 8; ++i)
+        node::operator delete(nullptr, sizeof(node));
+    form later(op_or, form("r"), form("s"));
+    EXPECT_EQ(text(kept), "&( p, [ a ]( q ) )");
+    EXPECT_EQ(text(later), "|( r, s )");
+}
+
 TEST(FormEmpty, OperandWithoutNodeFailsWhenItIsReached) {
     form gone("x");
     form keep(std::move(gone));
