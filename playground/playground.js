@@ -23,9 +23,11 @@
   const linklimit = 60000;      // characters of a link that the page still keeps in the address
   const drawnatonce = 12;       // trees drawn without being asked for
 
-  // Read by the browser test: the text and trace level of what the page shows, and when the
-  // first result appeared (milliseconds since the page started loading).
-  const state = (window.playgroundState = { text: null, tracelevel: null, firstresult: null });
+  // Read by the browser test: the text, trace level and description of what the page shows,
+  // and when the first result appeared (milliseconds since the page started loading).
+  const state = (window.playgroundState = {
+    text: null, tracelevel: null, result: null, firstresult: null,
+  });
 
   let worker = null;
   let sent = 0;
@@ -135,6 +137,7 @@
         `read in ${milliseconds.toFixed(1)} ms.`);
     state.text = text;
     state.tracelevel = tracelevel.value;
+    state.result = result;
     if (state.firstresult === null) state.firstresult = performance.now();
   }
 
