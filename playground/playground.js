@@ -30,7 +30,8 @@
   });
 
   let worker = null;
-  let sent = 0;
+  let sent = 0;             // the id of the latest request; answers to others are dropped
+  let requested = null;     // the text and trace level of that request
   let typingtimer = null;
   let watchdog = null;
 
@@ -54,7 +55,8 @@
     clearTimeout(typingtimer);
     clearTimeout(watchdog);
     const id = ++sent;
-    worker.postMessage({ id, text: session.value, tracelevel: Number(tracelevel.value) });
+    requested = { text: session.value, tracelevel: tracelevel.value };
+    worker.postMessage({ id, text: requested.text, tracelevel: Number(requested.tracelevel) });
     watchdog = setTimeout(() => {
       worker.terminate();
       startworker();
@@ -63,6 +65,9 @@
   }
 
   function typed() {
+    // What is on its way is out of date now.
+    ++sent;
+    clearTimeout(watchdog);
     clearTimeout(typingtimer);
     typingtimer = setTimeout(read, typingpause);
     keeplink();
@@ -120,7 +125,7 @@
   // Showing a result.
 
   function show(result, milliseconds) {
-    const text = session.value;
+    const text = requested.text;
     const places = result.errors.map((error) => {
       const start = offsetof(text, error.line, error.column);
       return { error, start, end: start + tokenlength(text, start) };
@@ -136,7 +141,7 @@
     say(`${commands} formula${commands === 1 ? "" : "s"}, ${errors} syntax error${errors === 1 ? "" : "s"}; ` +
         `read in ${milliseconds.toFixed(1)} ms.`);
     state.text = text;
-    state.tracelevel = tracelevel.value;
+    state.tracelevel = requested.tracelevel;
     state.result = result;
     if (state.firstresult === null) state.firstresult = performance.now();
   }
@@ -289,7 +294,7 @@
     }
     note.textContent = result.tracecut
       ? "The trace is long: only its beginning is shown."
-      : `What the parser prints at trace level ${tracelevel.value}.`;
+      : `What the parser prints at trace level ${requested.tracelevel}.`;
     trace.textContent = result.trace;
   }
 

@@ -64,6 +64,8 @@ MARKS = [
     ("p &", [(1, 4, "")]),
     ("caf\u00e9 % p;\nq q;", [(1, 4, "\u00e9"), (2, 3, "q")]),
     ("longname_1 & RETURN;", [(1, 14, "RETURN")]),
+    # Columns count bytes: the two of the é in the comment put q at column 15.
+    ("p; /* \u00e9 */ p q;", [(1, 15, "q")]),
 ]
 
 # A small formula and its tree's labels in prefix order.
