@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The playground in a real headless Chromium, compared with the native program.
 
-    /usr/bin/python3 playground/tests/browser_test.py --site build-wasm/site --native build
+    /usr/bin/python3 playground/tests/browser_test.py --site build-wasm/site --native build-test
         [--screenshot FILE] [unittest options]
 
 --site is the static folder that the wasm preset builds; --native a native build folder with
@@ -109,8 +109,8 @@ class Playground(unittest.TestCase):
         for program in ("modalrepl", os.path.join("playground", "sessionjson")):
             path = os.path.join(OPTIONS.native, program)
             if not os.access(path, os.X_OK):
-                raise RuntimeError(f"{path} is missing: build the native program first "
-                                   "(cmake --preset default && cmake --build --preset default)")
+                raise RuntimeError(f"{path} is missing: build the native tests first "
+                                   "(cmake --preset test && cmake --build --preset test)")
         cls.port = freeport()
         cls.server = subprocess.Popen(
             [sys.executable, "-m", "http.server", str(cls.port), "--bind", "127.0.0.1",
@@ -422,12 +422,13 @@ class Playground(unittest.TestCase):
             return [input.left, results.left, results.top >= input.bottom];""")
         self.assertEqual(columns[0], columns[1])
         self.assertTrue(columns[2])
+        self.driver.save_screenshot(OPTIONS.screenshot.replace(".png", "-phone.png"))
 
     def test_screenshot(self):
         self.driver.set_window_size(1280, 1000)
         self.open("?f=" + urllib.parse.quote(
             "// Edit the commands: the results follow.\n$goal = p -> [a]q;\n"
-            "NNF(~($goal | <>b s));\n(p & ) | q;\n"))
+            "~($goal | <>b s);\n(p & ) | q;\n"))
         self.driver.save_screenshot(OPTIONS.screenshot)
         with open(OPTIONS.screenshot, "rb") as picture:
             self.assertEqual(picture.read(8), b"\x89PNG\r\n\x1a\n")
