@@ -18,8 +18,8 @@ namespace grammar {
 inline constexpr std::size_t longestrule = 4;
 
 // 32 bytes, so that the engine finds a rule by its number with a shift: it does so on every
-// reduction.
-struct rule {
+// reduction. Aligned to that, since with 4-byte pointers (WebAssembly) the members take 28.
+struct alignas(32) rule {
     symboltype lhs;
     std::uint32_t length = 0; // of the right-hand side: the symbols a reduction pops
     std::array<symboltype, longestrule> symbols{};
