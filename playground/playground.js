@@ -22,6 +22,7 @@
   const patience = 20000;       // milliseconds a session may take before its worker is stopped
   const linklimit = 60000;      // characters of a link that the page still keeps in the address
   const drawnatonce = 12;       // trees drawn without being asked for
+  const restartafter = 1000;    // milliseconds of a busy worker after which a new one is started
 
   // Read by the browser test: the text, trace level and description of what the page shows,
   // and when the first result appeared (milliseconds since the page started loading).
@@ -31,7 +32,9 @@
 
   let worker = null;
   let sent = 0;             // the id of the latest request; answers to others are dropped
+  let posted = 0;           // the id of the last session given to the worker
   let requested = null;     // the text and trace level of that request
+  let busysince = null;     // when the worker was given a session it has not answered yet
   let typingtimer = null;
   let watchdog = null;
 
@@ -54,12 +57,20 @@
   function read() {
     clearTimeout(typingtimer);
     clearTimeout(watchdog);
-    const id = ++sent;
+    // A worker still busy with an older session would read this one only after it: a new
+    // worker starts at once.
+    if (busysince !== null && performance.now() - busysince > restartafter) {
+      worker.terminate();
+      startworker();
+    }
+    busysince = performance.now();
+    const id = (posted = ++sent);
     requested = { text: session.value, tracelevel: tracelevel.value };
     worker.postMessage({ id, text: requested.text, tracelevel: Number(requested.tracelevel) });
     watchdog = setTimeout(() => {
       worker.terminate();
       startworker();
+      busysince = null;
       say(`Stopped: this session took more than ${patience / 1000} seconds. Edit it to try again.`);
     }, patience);
   }
@@ -74,7 +85,8 @@
   }
 
   function answered(message) {
-    if (message.id !== sent) return; // an older session: a newer one is on its way
+    if (message.id === posted) busysince = null;
+    if (message.id !== sent) return; // out of date: a newer session is on its way
     clearTimeout(watchdog);
     if (message.failure !== undefined) {
       say(`The parser failed: ${message.failure}`);
