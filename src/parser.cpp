@@ -367,6 +367,10 @@ std::int16_t parser::cond20() const {
 // Command -> Formula SEMICOLON
 form parser::body2() {
     form& f = topsymbol(2).get<form>();
+    if (oncommand) {
+        oncommand({command::kind::echo, &f, {}});
+        return std::move(f);
+    }
     if (tracelevel == 0 && !onecho) {
         // Untraced, nothing reads the Command's attribute (rule 0 drops it), so the formula
         // is freed in the walk that prints it.
@@ -383,8 +387,12 @@ form parser::body2() {
 // Command -> RETURN Formula SEMICOLON
 form parser::body3() {
     form& f = topsymbol(2).get<form>();
-    writeprefix(out, "returning ", f, "");
-    if (onecho) onecho(f, true);
+    if (oncommand) {
+        oncommand({command::kind::returning, &f, {}});
+    } else {
+        writeprefix(out, "returning ", f, "");
+        if (onecho) onecho(f, true);
+    }
     stop = true;
     return std::move(f);
 }
@@ -392,23 +400,33 @@ form parser::body3() {
 // Command -> METAVAR BECOMES Formula SEMICOLON
 form parser::body4() {
     form& f = topsymbol(2).get<form>();
-    store.assign(topsymbol(4).get<std::string>(), f);
+    const std::string& name = topsymbol(4).get<std::string>();
+    if (oncommand)
+        oncommand({command::kind::assignment, &f, name});
+    else
+        store.assign(name, f);
     return std::move(f);
+}
+
+// The action of every command that error recovery skipped up to its ; (rules 5 to 7).
+form parser::skippedcommand() {
+    if (oncommand) oncommand({command::kind::skipped, nullptr, {}});
+    return form(std::string("ERROR"));
 }
 
 // Command -> _recover_ SEMICOLON
 form parser::body5() {
-    return form(std::string("ERROR"));
+    return skippedcommand();
 }
 
 // Command -> RIGHTPAR _recover_ SEMICOLON
 form parser::body6() {
-    return form(std::string("ERROR"));
+    return skippedcommand();
 }
 
 // Command -> BOXEND _recover_ SEMICOLON
 form parser::body7() {
-    return form(std::string("ERROR"));
+    return skippedcommand();
 }
 
 // Formula -> Var
@@ -957,10 +975,18 @@ bool parser::recover(const symbolset& terminators) {
             out << " }\n";
         }
 
-        bool anypoint = false;
-        for (std::size_t i = statestack.size(); i-- > 0 && !anypoint;)
-            anypoint = recovertarget(statestack[i]) < nstates;
-        if (!anypoint) {
+        // The stacks stay as they are while symbols are skipped, so each recovery point is
+        // looked for once, from the top down and only as far down as a symbol needs: a
+        // symbol that fits nowhere then costs no walk over a deep stack, however long the
+        // skipping goes on, and one that fits near the top costs no walk at all.
+        std::vector<std::size_t> points; // nearest the top first
+        std::size_t unsearched = statestack.size();
+        auto haspoint = [&](std::size_t k) {
+            while (points.size() <= k && unsearched > 0)
+                if (recovertarget(statestack[--unsearched]) < nstates) points.push_back(unsearched);
+            return k < points.size();
+        };
+        if (!haspoint(0)) {
             if (tracelevel >= 1) {
                 out << "no recovering shifts found\n";
                 if (lookahead)
@@ -976,17 +1002,17 @@ bool parser::recover(const symbolset& terminators) {
 
         while (sincelasterror < patience && !terminators.count(lookahead->type)) {
             bool fitsanywhere = !known(lookahead->type) || (recoverfollow >> lookahead->type & 1);
-            for (std::size_t i = fitsanywhere ? statestack.size() : 0; i-- > 0;) {
+            for (std::size_t k = 0; fitsanywhere && haspoint(k); ++k) {
+                const std::size_t i = points[k];
                 std::size_t state = recovertarget(statestack[i]);
-                if (state >= nstates) continue;
                 std::size_t target = shiftafterrecover(state, lookahead->type);
                 if (target >= nstates) continue;
 
                 if (tracelevel >= 2) {
-                    std::size_t k = 0;
+                    std::size_t below = 0;
                     for (std::size_t j = 0; j < i; ++j)
-                        k += recovertarget(statestack[j]) < nstates;
-                    out << k << " is candidate\n"
+                        below += recovertarget(statestack[j]) < nstates;
+                    out << below << " is candidate\n"
                         << "recovery will be into state " << target << "\n";
                 }
                 while (statestack.size() > i + 1) {

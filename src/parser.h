@@ -15,6 +15,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -80,6 +81,25 @@ class parser {
     // Called with the formula of each command that echoes one, right after its echo;
     // `returned` for RETURN f;. Only a caller that shows more than the echo needs it.
     std::function<void(const form& f, bool returned)> onecho;
+
+    // A finished command, as handed to oncommand.
+    struct command {
+        enum class kind {
+            echo,       // f;
+            returning,  // RETURN f; the parse stops after it
+            assignment, // $name = f;
+            skipped     // what error recovery skipped up to a ;
+        };
+        kind what;
+        // The command's formula, which the handler may take; null for a skipped command.
+        form* formula;
+        // The meta-variable of an assignment, with its $.
+        std::string_view name;
+    };
+    // For a front end that writes formulas its own way: when set, every finished command is
+    // handed to it, and the parser itself neither prints an echo or a RETURN nor stores an
+    // assignment.
+    std::function<void(const command&)> oncommand;
 
     parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
 
@@ -158,6 +178,9 @@ class parser {
     agent body28();
 
   private:
+    // The action of the commands that error recovery skipped (rules 5 to 7).
+    form skippedcommand();
+
     // Converts to the tokenizer's next symbol, so that a symbol initialised from it can be the
     // very object that tokenizer::get returns instead of a moved copy.
     struct nexttoken {

@@ -1,0 +1,143 @@
+#include "commandline.h"
+
+#include "tptpnotation.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+struct optionspec {
+    const char* name;
+    bool hasvalue;
+};
+
+constexpr optionspec options[] = {
+    {"to", true}, {"nnf", false}, {"role", true}, {"help", false}, {"version", false}};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+} // namespace
+
+const std::vector<std::string>& commandline::notations() {
+    static const std::vector<std::string> names = {"prefix", "infix", "unicode", "latex",
+                                                   "tptp",   "dot",   "json"};
+    return names;
+}
+
+const char* commandline::usage() {
+    return "Usage: modalfmt [OPTION]... [FILE]...\n"
+           "Check files of modal formulas, report their errors and write each formula in\n"
+           "the notation that a prover or a paper needs, one formula per line.\n"
+           "With no FILE, or when FILE is -, read standard input.\n"
+           "\n"
+           "  --to=NOTATION  write NOTATION: prefix (the default), infix, unicode, latex,\n"
+           "                 tptp, dot or json\n"
+           "  --nnf          write the negation normal form of each formula\n"
+           "  --role=ROLE    the role of each formula in tptp: axiom, hypothesis,\n"
+           "                 definition, assumption, lemma, theorem, corollary,\n"
+           "                 conjecture (the default), negated_conjecture, plain, unknown\n"
+           "  --help         show this help and exit\n"
+           "  --version      show the version and exit\n"
+           "\n"
+           "Errors go to standard error as FILE:LINE:COLUMN: error: MESSAGE, with the line\n"
+           "and a caret under the place; a command with an error writes nothing.\n"
+           "Exit status: 0 if every file was read without an error, 1 if a file had an\n"
+           "error, 2 for a wrong command line or a file that cannot be read.\n";
+}
+
+commandline::commandline(const std::vector<std::string>& arguments) {
+    bool optionsend = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsend || argument == "-" || argument.empty() || argument[0] != '-') {
+            files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsend = true;
+            continue;
+        }
+        if (argument.rfind("--", 0) != 0) {
+            what = request::wrong;
+            problem = "unknown option '" + argument + "'";
+            return;
+        }
+        std::size_t equals = argument.find('=');
+        std::string given = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+        bool tooknext = false;
+        if (!option(given, equals == std::string::npos ? nullptr : &value, next, tooknext)) {
+            what = request::wrong;
+            return;
+        }
+        if (tooknext) ++i;
+        if (what != request::format) return;
+    }
+    if (files.empty()) files.push_back("-");
+}
+
+bool commandline::option(const std::string& given, const std::string* value,
+                         const std::string* next, bool& tooknext) {
+    const optionspec* found = nullptr;
+    for (const optionspec& o : options) {
+        std::string_view name = o.name;
+        if (name == given) {
+            found = &o;
+            break;
+        }
+        if (!given.empty() && name.substr(0, given.size()) == given) {
+            if (found) {
+                problem = "option '--" + given + "' is ambiguous";
+                return false;
+            }
+            found = &o;
+        }
+    }
+    if (!found) {
+        problem = "unknown option '--" + given + "'";
+        return false;
+    }
+    const std::string name = found->name;
+    if (!found->hasvalue && value) {
+        problem = "option '--" + name + "' takes no value";
+        return false;
+    }
+    if (found->hasvalue && !value) {
+        if (!next) {
+            problem = "option '--" + name + "' needs a value";
+            return false;
+        }
+        value = next;
+        tooknext = true;
+    }
+    if (name == "to") {
+        const std::vector<std::string>& names = notations();
+        if (std::find(names.begin(), names.end(), *value) == names.end()) {
+            problem = "unknown notation '" + *value + "' (choose " + joined(names) + ")";
+            return false;
+        }
+        notation = *value;
+    } else if (name == "role") {
+        if (!tptpnotation::validrole(*value)) {
+            problem = "unknown role '" + *value + "' (see --help)";
+            return false;
+        }
+        role = *value;
+    } else if (name == "nnf") {
+        nnf = true;
+    } else if (name == "help") {
+        what = request::help;
+    } else {
+        what = request::version;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#ifndef MODALFMT_COMMANDLINE_H
+#define MODALFMT_COMMANDLINE_H
+
+#include <string>
+#include <vector>
+
+// What the command line of modalfmt asks for, read the way GNU programs read theirs: long
+// options anywhere before "--", abbreviated as long as they stay unambiguous, with their
+// values after "=" or in the next argument.
+class commandline {
+  public:
+    enum class request { format, help, version, wrong };
+
+    request what = request::format;
+    std::string notation = "prefix";
+    bool nnf = false;
+    std::string role = "conjecture";
+    // In the order given; "-" is standard input.
+    std::vector<std::string> files;
+    // For a wrong command line: what is wrong, in one line.
+    std::string problem;
+
+    explicit commandline(const std::vector<std::string>& arguments);
+
+    // The text of --help.
+    static const char* usage();
+    // The names that --to takes.
+    static const std::vector<std::string>& notations();
+
+  private:
+    // Handles one option; false if it is wrong (problem then says why). `value` is the
+    // text after "=", or null without one; `next` is the argument after it, taken when the
+    // option needs a value and has no "=".
+    bool option(const std::string& given, const std::string* value, const std::string* next,
+                bool& tooknext);
+};
+
+#endif

@@ -1,0 +1,119 @@
+#include "formatter.h"
+
+#include "commandline.h"
+#include "dotnotation.h"
+#include "infixnotation.h"
+#include "jsonnotation.h"
+#include "latexnotation.h"
+#include "parser.h"
+#include "prefixnotation.h"
+#include "tptpnotation.h"
+#include "unicodenotation.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <utility>
+
+namespace {
+
+std::unique_ptr<notation> notationnamed(const std::string& name, const std::string& role) {
+    if (name == "infix") return std::make_unique<infixnotation>();
+    if (name == "unicode") return std::make_unique<unicodenotation>();
+    if (name == "latex") return std::make_unique<latexnotation>();
+    if (name == "tptp") return std::make_unique<tptpnotation>(role);
+    if (name == "dot") return std::make_unique<dotnotation>();
+    if (name == "json") return std::make_unique<jsonnotation>();
+    return std::make_unique<prefixnotation>();
+}
+
+} // namespace
+
+formatter::formatter(const commandline& settings, std::ostream& out, std::ostream& errors,
+                     std::streambuf& in)
+    : writer(notationnamed(settings.notation, settings.role)), nnf(settings.nnf), out(out),
+      errors(errors), in(in) {}
+
+int formatter::formatfile(const std::string& path) {
+    if (path == "-") {
+        if (stdinwindow)
+            stdinwindow->restart();
+        else
+            stdinwindow = std::make_unique<sourcewindow>(in);
+        return session(*stdinwindow, "<stdin>");
+    }
+    std::filebuf file;
+    errno = 0;
+    if (!file.open(path, std::ios::in | std::ios::binary)) {
+        const char* reason = errno ? std::strerror(errno) : "cannot be opened";
+        errors << "modalfmt: " << path << ": " << reason << "\n" << std::flush;
+        return unreadable;
+    }
+    sourcewindow window(file);
+    return session(window, path);
+}
+
+// Each command learns at its end whether it had an error: the parser reports errors as it
+// finds them, and then hands on the command, repaired, when its ; has been read.
+int formatter::session(sourcewindow& window, const std::string& name) {
+    std::istream input(&window);
+    // Whatever has been written goes out before the reader waits for more input.
+    input.tie(&out);
+    varstore<form> store;
+    tokenizer tok(filereader(&input, name));
+    parser p(tok, store, out);
+    // Recovery goes on to the end of the command however long it is, so that the commands
+    // after a bad one are still read.
+    p.patience = std::numeric_limits<std::uint32_t>::max();
+    bool commandfailed = false;
+    bool anyerror = false;
+    p.onerror = [&](const errorreport& e) {
+        // Input that ends because it could not be read is reported as that, once, below.
+        if (!window.failure().empty() && e.offending && e.offending->type == sym_EOF) return;
+        // Each command gets a message for its first error; one that follows an earlier error
+        // closely is taken for a consequence of it.
+        const bool shown = e.what == errorreport::kind::undefined || !e.quiet || !commandfailed;
+        commandfailed = true;
+        anyerror = true;
+        if (!shown) return;
+        std::string report = name + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
+                             ": error: " + e.message + "\n";
+        report += window.quote(e.line, e.column);
+        errors << report << std::flush;
+    };
+    p.oncommand = [&](const parser::command& c) {
+        if (std::exchange(commandfailed, false)) return;
+        switch (c.what) {
+        case parser::command::kind::echo:
+        case parser::command::kind::returning: write(std::move(*c.formula)); break;
+        case parser::command::kind::assignment:
+            store.assign(std::string(c.name), *c.formula);
+            break;
+        case parser::command::kind::skipped: break;
+        }
+    };
+    p.parse(sym_Session);
+    checkoutput();
+    if (!window.failure().empty()) {
+        errors << "modalfmt: " << name << ": " << window.failure() << "\n" << std::flush;
+        return unreadable;
+    }
+    return anyerror ? inputerror : 0;
+}
+
+void formatter::write(form&& f) {
+    if (nnf) f = f.nnf(1);
+    writer->writeandrelease(std::move(f), out);
+    out << '\n';
+    checkoutput();
+}
+
+void formatter::checkoutput() {
+    if (out.good()) return;
+    // Taken before anything else can change it: the write that failed set it.
+    const int reason = errno;
+    throw writeerror(reason ? std::strerror(reason) : "the output cannot be written");
+}

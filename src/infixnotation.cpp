@@ -1,0 +1,99 @@
+#include "infixnotation.h"
+
+#include <ostream>
+
+struct infixnotation::visitor {
+    const infixnotation& spelling;
+    std::ostream& out;
+
+    void open(const form& f, const bool& parenthesised) {
+        if (parenthesised) out << '(';
+        if (const variable* v = f.get<variable>())
+            spelling.name(v->name, out);
+        else if (const nullary* c = f.get<nullary>())
+            out << spelling.constant(c->op);
+        else if (f.get<unary>())
+            out << spelling.negation();
+        else if (const modal* m = f.get<modal>())
+            spelling.openmodality(*m, out);
+    }
+    bool operand(const form& f, const bool&, const form& sub, int which) {
+        return spelling.parenthesised(f, sub, which);
+    }
+    void between(const form& f, const bool&) { out << spelling.connective(f.get<binary>()->op); }
+    void close(const form& f, const bool& parenthesised) {
+        if (const modal* m = f.get<modal>()) spelling.closemodality(*m, out);
+        if (parenthesised) out << ')';
+    }
+};
+
+void infixnotation::write(const form& f, std::ostream& out) {
+    visitor v{*this, out};
+    walker.walk(f, v, false);
+}
+
+infixnotation::level infixnotation::levelof(const form& f) {
+    if (const binary* b = f.get<binary>()) {
+        switch (b->op) {
+        case op_and: return conjunction;
+        case op_or: return disjunction;
+        case op_imp: return implication;
+        default: return equivalence;
+        }
+    }
+    if (f.get<unary>() || f.get<modal>()) return prefix;
+    return atom;
+}
+
+bool infixnotation::parenthesised(const form& f, const form& sub, int which) const {
+    const binary* b = f.get<binary>();
+    if (!b) return levelof(sub) < prefix;
+    // The operand on the side that an operator groups to may bind as loosely as the operator
+    // itself; the other side must bind tighter. <-> groups to neither side.
+    const level own = levelof(f);
+    const bool groupsleft = b->op == op_and || b->op == op_or;
+    const bool groupsright = b->op == op_imp;
+    const bool sameallowed = which == 0 ? groupsleft : groupsright;
+    const int needed = sameallowed ? own : own + 1;
+    return levelof(sub) < needed;
+}
+
+void infixnotation::name(const std::string& variable, std::ostream& out) const {
+    out << variable;
+}
+
+std::string_view infixnotation::constant(logop op) const {
+    return op == op_true ? "TRUE" : "FALSE";
+}
+
+std::string_view infixnotation::negation() const {
+    return "~";
+}
+
+std::string_view infixnotation::connective(logop op) const {
+    switch (op) {
+    case op_and: return " & ";
+    case op_or: return " | ";
+    case op_imp: return " -> ";
+    default: return " <-> ";
+    }
+}
+
+// [] and <> for agent #1, the number of a numbered agent in the brackets, [3]p, and a named
+// agent's name: [a]p. Neither a number nor a name can start with the - of a <-.
+void infixnotation::openmodality(const modal& m, std::ostream& out) const {
+    const bool box = m.op == op_box;
+    if (defaultagent(m.ag)) {
+        out << (box ? "[]" : "<>");
+        return;
+    }
+    std::string_view number = agentnumber(m.ag);
+    out << (box ? '[' : '<');
+    if (number.empty())
+        out << m.ag.getstring();
+    else
+        out << number;
+    out << (box ? ']' : '>');
+}
+
+void infixnotation::closemodality(const modal&, std::ostream&) const {}

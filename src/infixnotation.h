@@ -1,0 +1,44 @@
+#ifndef MODALREPL_INFIXNOTATION_H
+#define MODALREPL_INFIXNOTATION_H
+
+#include "formwalk.h"
+#include "notation.h"
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// The input language itself, with the fewest parentheses that give the same formula under its
+// precedence (prefix operators, then &, |, ->, <->) and grouping (& and | to the left, -> to
+// the right, <-> not at all): ~p & q | ([a]r -> s -> t). Reading it back gives the formula
+// that was written, for every formula that a parse can make.
+//
+// Other notations of the same shape take this one and change its spellings, and where their
+// grouping differs, which operands it puts in parentheses.
+class infixnotation : public notation {
+    struct visitor;
+    formwalk<visitor, bool> walker; // the context: whether a subformula is in parentheses
+
+  public:
+    void write(const form& f, std::ostream& out) override;
+
+  protected:
+    // How tightly a formula binds, from its top operator: prefix operators bind tightest.
+    enum level { equivalence = 1, implication, disjunction, conjunction, prefix, atom };
+    static level levelof(const form& f);
+
+    // Whether operand `which` (0 for the left or only one, 1 for the right) of `f` needs
+    // parentheses.
+    virtual bool parenthesised(const form& f, const form& sub, int which) const;
+
+    virtual void name(const std::string& variable, std::ostream& out) const;
+    virtual std::string_view constant(logop op) const;
+    virtual std::string_view negation() const;
+    // A binary connective with the blanks around it.
+    virtual std::string_view connective(logop op) const;
+    // What stands before a modality's operand, and after it.
+    virtual void openmodality(const modal& m, std::ostream& out) const;
+    virtual void closemodality(const modal& m, std::ostream& out) const;
+};
+
+#endif

@@ -1,0 +1,71 @@
+#include "latexnotation.h"
+
+#include <ostream>
+
+namespace {
+
+// Names are letters, digits and _; anything else a name might hold is escaped too, so that
+// no character can end math mode or start a command.
+void escaped(std::string_view text, std::ostream& out) {
+    for (char c : text) {
+        switch (c) {
+        case '_':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '{':
+        case '}': out << '\\' << c; break;
+        case '\\': out << "\\backslash{}"; break;
+        case '^': out << "\\hat{}"; break;
+        case '~': out << "\\sim{}"; break;
+        case ' ': out << "\\ "; break;
+        default: out << c;
+        }
+    }
+}
+
+} // namespace
+
+void latexnotation::name(const std::string& variable, std::ostream& out) const {
+    const bool letter = variable.size() == 1 && ((variable[0] >= 'a' && variable[0] <= 'z') ||
+                                                 (variable[0] >= 'A' && variable[0] <= 'Z'));
+    if (letter) {
+        out << variable;
+        return;
+    }
+    out << "\\mathit{";
+    escaped(variable, out);
+    out << '}';
+}
+
+std::string_view latexnotation::constant(logop op) const {
+    return op == op_true ? "\\top" : "\\bot";
+}
+
+std::string_view latexnotation::negation() const {
+    return "\\neg ";
+}
+
+std::string_view latexnotation::connective(logop op) const {
+    switch (op) {
+    case op_and: return " \\land ";
+    case op_or: return " \\lor ";
+    case op_imp: return " \\rightarrow ";
+    default: return " \\leftrightarrow ";
+    }
+}
+
+void latexnotation::openmodality(const modal& m, std::ostream& out) const {
+    out << (m.op == op_box ? "\\Box" : "\\Diamond");
+    if (!defaultagent(m.ag)) {
+        std::string_view number = agentnumber(m.ag);
+        out << "_{";
+        if (number.empty())
+            name(m.ag.getstring(), out);
+        else
+            out << number;
+        out << '}';
+    }
+    out << ' ';
+}

@@ -1,0 +1,18 @@
+#ifndef MODALREPL_LATEXNOTATION_H
+#define MODALREPL_LATEXNOTATION_H
+
+#include "infixnotation.h"
+
+// The infix notation as LaTeX for math mode: \neg p \land \Box_{a} q. Agents are subscripts,
+// agent #1 has none; a name of more than one letter is set in \mathit, with its underscores
+// escaped, so that every line compiles. \Box and \Diamond need amssymb in LaTeX.
+class latexnotation : public infixnotation {
+  protected:
+    void name(const std::string& variable, std::ostream& out) const override;
+    std::string_view constant(logop op) const override;
+    std::string_view negation() const override;
+    std::string_view connective(logop op) const override;
+    void openmodality(const modal& m, std::ostream& out) const override;
+};
+
+#endif

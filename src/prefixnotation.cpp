@@ -1,0 +1,9 @@
+#include "prefixnotation.h"
+
+void prefixnotation::write(const form& f, std::ostream& out) {
+    f.printprefix(out);
+}
+
+void prefixnotation::writeandrelease(form&& f, std::ostream& out) {
+    std::move(f).printprefixandrelease(out);
+}

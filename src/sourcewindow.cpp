@@ -1,0 +1,148 @@
+#include "sourcewindow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <ios>
+#include <system_error>
+
+sourcewindow::sourcewindow(std::streambuf& source)
+    : source(source), text(std::make_unique<char[]>(capacity)) {
+    setg(text.get(), text.get(), text.get());
+}
+
+std::size_t sourcewindow::fetch(char* to, std::size_t room) {
+    if (ended || room == 0) return 0;
+    try {
+        if (traits_type::eq_int_type(source.sgetc(), traits_type::eof())) {
+            ended = true;
+            return 0;
+        }
+        std::streamsize ready = std::max<std::streamsize>(source.in_avail(), 1);
+        std::streamsize n = source.sgetn(to, std::min(ready, static_cast<std::streamsize>(room)));
+        return static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
+    } catch (const std::ios_base::failure& e) {
+        failed = e.code().message();
+    } catch (const std::exception& e) {
+        failed = e.what();
+    }
+    ended = true;
+    return 0;
+}
+
+void sourcewindow::drop(std::size_t n) {
+    char* base = text.get();
+    std::size_t newlines = 0;
+    const char* lastnewline = nullptr;
+    for (const char* p = base; const void* found = std::memchr(p, '\n', base + n - p);) {
+        lastnewline = static_cast<const char*>(found);
+        ++newlines;
+        p = lastnewline + 1;
+    }
+    firstline += newlines;
+    firstcolumn =
+        lastnewline ? static_cast<std::uint64_t>(base + n - (lastnewline + 1)) : firstcolumn + n;
+    const std::size_t rest = size() - n;
+    const std::size_t taken = static_cast<std::size_t>(gptr() - eback());
+    std::memmove(base, base + n, rest);
+    setg(base, base + (taken - std::min(taken, n)), base + rest);
+    if (cursor >= n) {
+        cursor -= n;
+    } else {
+        cursor = 0;
+        cursorline = firstline;
+    }
+}
+
+sourcewindow::int_type sourcewindow::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    // Everything handed out has been taken, and the reader has copied what it still holds.
+    if (capacity - size() < kept) drop(size() - kept);
+    char* end = egptr();
+    const std::size_t room = capacity - size();
+    std::size_t n;
+    if (!ahead.empty()) {
+        n = std::min(room, ahead.size());
+        std::memcpy(end, ahead.data(), n);
+        ahead.erase(0, n);
+    } else {
+        n = fetch(end, room);
+    }
+    if (n == 0) return traits_type::eof();
+    setg(eback(), end, end + n);
+    return traits_type::to_int_type(*gptr());
+}
+
+void sourcewindow::restart() {
+    drop(static_cast<std::size_t>(gptr() - eback()));
+    firstline = 1;
+    firstcolumn = 0;
+    cursor = 0;
+    cursorline = 1;
+}
+
+std::string sourcewindow::restofline(std::size_t from, std::size_t limit) {
+    std::string rest;
+    const char* base = text.get();
+    for (std::size_t i = from; i < size() && rest.size() < limit && base[i] != '\n'; ++i)
+        rest += base[i];
+    if (from + rest.size() < size() || rest.size() >= limit) return rest;
+    // The line goes on beyond the text: look in what was read ahead, and read on.
+    for (std::size_t i = 0;; ++i) {
+        if (i == ahead.size()) {
+            char more[512];
+            std::size_t n = fetch(more, sizeof more);
+            if (n == 0) return rest;
+            ahead.append(more, n);
+        }
+        if (ahead[i] == '\n' || rest.size() >= limit) return rest;
+        rest += ahead[i];
+    }
+}
+
+std::string sourcewindow::quote(std::uint64_t line, std::uint64_t column) {
+    if (line < firstline || column == 0) return {};
+    const char* base = text.get();
+    if (cursorline > line || cursor > size()) {
+        cursor = 0;
+        cursorline = firstline;
+    }
+    while (cursorline < line) {
+        const void* found = std::memchr(base + cursor, '\n', size() - cursor);
+        if (!found) return {};
+        cursor = static_cast<std::size_t>(static_cast<const char*>(found) - base) + 1;
+        ++cursorline;
+    }
+    // Where the line starts and where the caret is, counted from text[0]; the first line
+    // of the text may have started before it.
+    const std::uint64_t before = cursorline == firstline ? firstcolumn : 0;
+    if (column - 1 < before) return {};
+    const std::size_t caret = cursor + static_cast<std::size_t>(column - 1 - before);
+    if (caret > size()) return {};
+    const std::size_t linestart = cursor;
+    const bool startcut = caret - linestart > shown || before > 0;
+    const std::size_t from = caret - std::min(caret - linestart, shown);
+
+    std::string rest = restofline(caret, shown + 1);
+    const bool endcut = rest.size() > shown;
+    if (endcut) rest.resize(shown);
+    if (!endcut && !rest.empty() && rest.back() == '\r') rest.pop_back();
+
+    std::string shownline = startcut ? "..." : "";
+    std::string marker = startcut ? "   " : "";
+    for (std::size_t i = from; i < caret; ++i) {
+        const char c = base[i];
+        const auto byte = static_cast<unsigned char>(c);
+        shownline += c == '\t' || byte >= 0x20 ? c : ' ';
+        // A tab under a tab keeps the caret in place however wide tabs are; the bytes that
+        // continue a UTF-8 character take no column of their own.
+        if (c == '\t')
+            marker += '\t';
+        else if (byte < 0x80 || byte >= 0xC0)
+            marker += ' ';
+    }
+    for (char c : rest)
+        shownline += c == '\t' || static_cast<unsigned char>(c) >= 0x20 ? c : ' ';
+    if (endcut) shownline += "...";
+    return shownline + "\n" + marker + "^\n";
+}

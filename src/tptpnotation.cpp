@@ -1,0 +1,103 @@
+#include "tptpnotation.h"
+
+#include <ostream>
+#include <utility>
+
+namespace {
+
+bool lowerword(std::string_view text) {
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') return false;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+// A lower word as it is, anything else as a single-quoted atom.
+void writeatom(std::string_view text, std::ostream& out) {
+    if (lowerword(text)) {
+        out << text;
+        return;
+    }
+    out << '\'';
+    for (char c : text) {
+        if (c == '\'' || c == '\\') out << '\\';
+        out << c;
+    }
+    out << '\'';
+}
+
+constexpr std::string_view logicline =
+    "tff(modal_k, logic, $modal == [ $constants == $rigid, $quantification == $constant, "
+    "$modalities == $modal_system_K ] ).";
+
+} // namespace
+
+bool tptpnotation::validrole(std::string_view role) {
+    for (std::string_view known :
+         {"axiom", "hypothesis", "definition", "assumption", "lemma", "theorem", "corollary",
+          "conjecture", "negated_conjecture", "plain", "unknown"})
+        if (role == known) return true;
+    return false;
+}
+
+tptpnotation::tptpnotation(std::string role) : role(std::move(role)) {}
+
+void tptpnotation::write(const form& f, std::ostream& out) {
+    if (written == 0) out << logicline << '\n';
+    ++written;
+    out << "tff(formula_" << written << ", " << role << ", ";
+    infixnotation::write(f, out);
+    out << ").";
+}
+
+bool tptpnotation::parenthesised(const form& f, const form& sub, int which) const {
+    if (f.get<modal>()) return false; // its own parentheses are part of its spelling
+    if (sub.get<modal>()) return true;
+    const binary* inner = sub.get<binary>();
+    if (!inner) return false;
+    const binary* outer = f.get<binary>();
+    const bool chain = outer && which == 0 && inner->op == outer->op &&
+                       (outer->op == op_and || outer->op == op_or);
+    return !chain;
+}
+
+void tptpnotation::name(const std::string& variable, std::ostream& out) const {
+    writeatom(variable, out);
+}
+
+std::string_view tptpnotation::constant(logop op) const {
+    return op == op_true ? "$true" : "$false";
+}
+
+std::string_view tptpnotation::negation() const {
+    return "~ ";
+}
+
+std::string_view tptpnotation::connective(logop op) const {
+    switch (op) {
+    case op_and: return " & ";
+    case op_or: return " | ";
+    case op_imp: return " => ";
+    default: return " <=> ";
+    }
+}
+
+void tptpnotation::openmodality(const modal& m, std::ostream& out) const {
+    out << (m.op == op_box ? "{$box" : "{$dia");
+    if (!defaultagent(m.ag)) {
+        std::string_view number = agentnumber(m.ag);
+        out << "(#";
+        if (number.empty())
+            writeatom(m.ag.getstring(), out);
+        else
+            out << number;
+        out << ')';
+    }
+    out << "} @ (";
+}
+
+void tptpnotation::closemodality(const modal&, std::ostream& out) const {
+    out << ')';
+}

@@ -1,0 +1,38 @@
+#ifndef MODALREPL_TPTPNOTATION_H
+#define MODALREPL_TPTPNOTATION_H
+
+#include "infixnotation.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The modal formulas of the TPTP language: each one an annotated formula
+// tff(formula_N, ROLE, ...). with ~ & | => <=> $true $false and {$box} @ (F), {$dia(#a)} @ (F)
+// for the modalities, after one line that declares the logic K. TPTP gives its connectives
+// no precedence: binary operands are in parentheses except in a chain of & or of | to the
+// left, and so is a modality in any operand. A name that TPTP would not read as a constant
+// (one that does not start with a lower-case letter) is quoted: 'P'.
+class tptpnotation : public infixnotation {
+    std::string role;
+    std::uint64_t written = 0;
+
+  public:
+    // The formula roles of the language.
+    static bool validrole(std::string_view role);
+
+    explicit tptpnotation(std::string role);
+
+    void write(const form& f, std::ostream& out) override;
+
+  protected:
+    bool parenthesised(const form& f, const form& sub, int which) const override;
+    void name(const std::string& variable, std::ostream& out) const override;
+    std::string_view constant(logop op) const override;
+    std::string_view negation() const override;
+    std::string_view connective(logop op) const override;
+    void openmodality(const modal& m, std::ostream& out) const override;
+    void closemodality(const modal& m, std::ostream& out) const override;
+};
+
+#endif

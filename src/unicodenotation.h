@@ -1,0 +1,17 @@
+#ifndef MODALREPL_UNICODENOTATION_H
+#define MODALREPL_UNICODENOTATION_H
+
+#include "infixnotation.h"
+
+// The infix notation with the logical symbols of print, in UTF-8: ¬p ∧ □q → ◇⊤. Agent #1 has
+// the plain □ and ◇; any other agent stands in brackets that say which modality it is, [a]p
+// and ⟨a⟩p, with a number for a numbered agent: [3]p.
+class unicodenotation : public infixnotation {
+  protected:
+    std::string_view constant(logop op) const override;
+    std::string_view negation() const override;
+    std::string_view connective(logop op) const override;
+    void openmodality(const modal& m, std::ostream& out) const override;
+};
+
+#endif
