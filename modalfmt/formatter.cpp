@@ -96,7 +96,7 @@ int formatter::session(sourcewindow& window, const std::string& name) {
         }
     };
     p.parse(sym_Session);
-    checkoutput();
+    checkoutput(out);
     if (!window.failure().empty()) {
         errors << "modalfmt: " << name << ": " << window.failure() << "\n" << std::flush;
         return unreadable;
@@ -108,10 +108,10 @@ void formatter::write(form&& f) {
     if (nnf) f = f.nnf(1);
     writer->writeandrelease(std::move(f), out);
     out << '\n';
-    checkoutput();
+    checkoutput(out);
 }
 
-void formatter::checkoutput() {
+void formatter::checkoutput(std::ostream& out) {
     if (out.good()) return;
     // Taken before anything else can change it: the write that failed set it.
     const int reason = errno;

@@ -32,6 +32,9 @@ class formatter {
     // Formats the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
     int formatfile(const std::string& path);
 
+    // Throws writeerror if `out` has failed to write.
+    static void checkoutput(std::ostream& out);
+
   private:
     std::unique_ptr<notation> writer;
     bool nnf;
@@ -44,7 +47,6 @@ class formatter {
 
     int session(sourcewindow& window, const std::string& name);
     void write(form&& f);
-    void checkoutput();
 };
 
 #endif

@@ -22,12 +22,12 @@ int run(const commandline& settings) {
         for (const std::string& file : settings.files)
             status = std::max(status, f.formatfile(file));
         std::cout.flush();
-        if (!std::cout.good()) throw formatter::writeerror("the output cannot be written");
+        formatter::checkoutput(std::cout);
         return status;
     }
     }
     std::cout.flush();
-    if (!std::cout.good()) throw formatter::writeerror("the output cannot be written");
+    formatter::checkoutput(std::cout);
     return 0;
 }
 

@@ -170,3 +170,44 @@ TEST(EchoHook, SeesEveryEchoedFormulaAndChangesNoOutput) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CommandHandler, EveryFinishedCommandInsteadOfEchoAndStore) {
+    std::istringstream input("p & q;\n$x = r;\n& ;\n) ;\n$x;\nRETURN ~p;\nnot read;");
+    varstore<form> store;
+    tokenizer tok(filereader(&input, "test"));
+    std::ostringstream out;
+    parser p(tok, store, out);
+    std::vector<std::string> seen;
+    p.onerror = [&](const errorreport& e) { seen.push_back("error " + e.message); };
+    p.oncommand = [&](const parser::command& c) {
+        static const char* const kinds[] = {"echo", "returning", "assignment", "skipped"};
+        std::string line = kinds[static_cast<int>(c.what)];
+        if (!c.name.empty()) line += " " + std::string(c.name);
+        if (c.formula) {
+            line += " ";
+            c.formula->appendprefix(line);
+            // The handler may take the formula.
+            form taken(std::move(*c.formula));
+        }
+        seen.push_back(line);
+    };
+    symbol result = p.parse(sym_Session);
+    EXPECT_EQ(result.type, sym_Command);
+    // The parser neither prints nor stores: $x stays undefined.
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(store.contains("$x"));
+    const std::vector<std::string> expected = {"echo &( p, q )",
+                                               "assignment $x r",
+                                               "error unexpected AND",
+                                               "skipped",
+                                               "error unexpected SEMICOLON",
+                                               "skipped",
+                                               "error undefined meta-variable $x",
+                                               "echo < NOT FOUND >( FALSE )",
+                                               "returning ~( p )"};
+    EXPECT_EQ(seen, expected);
+}
+
+} // namespace

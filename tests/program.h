@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 struct programrun {
     std::string out;
@@ -44,6 +45,56 @@ inline programrun runprogram(const std::string& input,
     unlink(inname);
     unlink(outname);
     return {text.str(), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
+}
+
+struct commandrun {
+    std::string out;
+    std::string err;
+    int status; // exit status, or -1 if the program did not exit normally
+};
+
+// Runs `program` with `arguments`, `input` on standard input and both outputs captured, or
+// standard output sent to the file `outputpath` if it is given.
+inline commandrun runcommand(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& input, const char* outputpath = nullptr) {
+    char inname[] = "/tmp/modalfmt-in-XXXXXX";
+    char outname[] = "/tmp/modalfmt-out-XXXXXX";
+    char errname[] = "/tmp/modalfmt-err-XXXXXX";
+    int infd = mkstemp(inname);
+    int outfd = mkstemp(outname);
+    int errfd = mkstemp(errname);
+    {
+        std::ofstream in(inname, std::ios::binary);
+        in << input;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(inname, O_RDONLY);
+        dup2(fd, 0);
+        dup2(outputpath ? open(outputpath, O_WRONLY) : outfd, 1);
+        dup2(errfd, 2);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    auto slurp = [](const char* name) {
+        std::ifstream file(name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    commandrun run{slurp(outname), slurp(errname), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
+    for (int fd : {infd, outfd, errfd})
+        close(fd);
+    for (const char* name : {inname, outname, errname})
+        unlink(name);
+    return run;
 }
 
 // What every session prints before it reads anything.
