@@ -81,7 +81,7 @@ int formatter::session(sourcewindow& window, const std::string& name) {
         if (!shown) return;
         std::string report = name + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
                              ": error: " + e.message + "\n";
-        report += window.quote(e.line, e.column);
+        report += window.quote(e.offset, e.column);
         errors << report << std::flush;
     };
     p.oncommand = [&](const parser::command& c) {

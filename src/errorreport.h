@@ -25,6 +25,8 @@ struct errorreport {
     // bytes, a tab as one.
     std::uint64_t line;
     std::uint64_t column;
+    // The same place as a number of bytes from the start of the input, counted from 0.
+    std::uint64_t offset;
     // A syntax error so soon after the previous one that it is taken for a consequence of it;
     // the default report prints nothing for it.
     bool quiet;

@@ -511,7 +511,7 @@ form parser::body23() {
     // The METAVAR is the last token read, unless the lookahead after it has been read too.
     std::size_t back = lookahead && lookahead->type == sym_METAVAR ? 1 : 0;
     report({errorreport::kind::undefined, "undefined meta-variable " + name, topsymbol(1),
-            tok.metavarline(back), tok.metavarcolumn(back), false});
+            tok.metavarline(back), tok.metavarcolumn(back), tok.metavaroffset(back), false});
     return placeholder("NOT FOUND");
 }
 
@@ -922,7 +922,7 @@ void parser::syntaxerror() {
     else
         message = "syntax error";
     report({errorreport::kind::syntax, std::move(message), lookahead, tok.tokenline(),
-            tok.tokencolumn(), quiet});
+            tok.tokencolumn(), tok.tokenoffset(), quiet});
 }
 
 void parser::report(const errorreport& e) {

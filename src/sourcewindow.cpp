@@ -7,19 +7,17 @@
 #include <system_error>
 
 sourcewindow::sourcewindow(std::streambuf& source)
-    : source(source), text(std::make_unique<char[]>(capacity)) {
+    : source(source), text(std::make_unique_for_overwrite<char[]>(capacity)) {
     setg(text.get(), text.get(), text.get());
 }
 
 std::size_t sourcewindow::fetch(char* to, std::size_t room) {
     if (ended || room == 0) return 0;
     try {
-        if (traits_type::eq_int_type(source.sgetc(), traits_type::eof())) {
-            ended = true;
-            return 0;
-        }
-        std::streamsize ready = std::max<std::streamsize>(source.in_avail(), 1);
-        std::streamsize n = source.sgetn(to, std::min(ready, static_cast<std::streamsize>(room)));
+        // A file's stream buffer reads a request larger than its own buffer straight into
+        // ours; it comes back short only at the end of the input.
+        std::streamsize n = source.sgetn(to, static_cast<std::streamsize>(room));
+        if (n < static_cast<std::streamsize>(room)) ended = true;
         return static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
     } catch (const std::ios_base::failure& e) {
         failed = e.code().message();
@@ -32,26 +30,11 @@ std::size_t sourcewindow::fetch(char* to, std::size_t room) {
 
 void sourcewindow::drop(std::size_t n) {
     char* base = text.get();
-    std::size_t newlines = 0;
-    const char* lastnewline = nullptr;
-    for (const char* p = base; const void* found = std::memchr(p, '\n', base + n - p);) {
-        lastnewline = static_cast<const char*>(found);
-        ++newlines;
-        p = lastnewline + 1;
-    }
-    firstline += newlines;
-    firstcolumn =
-        lastnewline ? static_cast<std::uint64_t>(base + n - (lastnewline + 1)) : firstcolumn + n;
     const std::size_t rest = size() - n;
     const std::size_t taken = static_cast<std::size_t>(gptr() - eback());
     std::memmove(base, base + n, rest);
     setg(base, base + (taken - std::min(taken, n)), base + rest);
-    if (cursor >= n) {
-        cursor -= n;
-    } else {
-        cursor = 0;
-        cursorline = firstline;
-    }
+    first += n;
 }
 
 sourcewindow::int_type sourcewindow::underflow() {
@@ -75,10 +58,7 @@ sourcewindow::int_type sourcewindow::underflow() {
 
 void sourcewindow::restart() {
     drop(static_cast<std::size_t>(gptr() - eback()));
-    firstline = 1;
-    firstcolumn = 0;
-    cursor = 0;
-    cursorline = 1;
+    first = 0;
 }
 
 std::string sourcewindow::restofline(std::size_t from, std::size_t limit) {
@@ -100,28 +80,16 @@ std::string sourcewindow::restofline(std::size_t from, std::size_t limit) {
     }
 }
 
-std::string sourcewindow::quote(std::uint64_t line, std::uint64_t column) {
-    if (line < firstline || column == 0) return {};
+std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
+    if (offset < first || column == 0 || offset - first > size()) return {};
     const char* base = text.get();
-    if (cursorline > line || cursor > size()) {
-        cursor = 0;
-        cursorline = firstline;
-    }
-    while (cursorline < line) {
-        const void* found = std::memchr(base + cursor, '\n', size() - cursor);
-        if (!found) return {};
-        cursor = static_cast<std::size_t>(static_cast<const char*>(found) - base) + 1;
-        ++cursorline;
-    }
-    // Where the line starts and where the caret is, counted from text[0]; the first line
-    // of the text may have started before it.
-    const std::uint64_t before = cursorline == firstline ? firstcolumn : 0;
-    if (column - 1 < before) return {};
-    const std::size_t caret = cursor + static_cast<std::size_t>(column - 1 - before);
-    if (caret > size()) return {};
-    const std::size_t linestart = cursor;
-    const bool startcut = caret - linestart > shown || before > 0;
-    const std::size_t from = caret - std::min(caret - linestart, shown);
+    const std::size_t caret = static_cast<std::size_t>(offset - first);
+    // The line may have started before the kept text.
+    const std::uint64_t linestart = offset - std::min(offset, column - 1);
+    const std::size_t keptstart =
+        linestart < first ? 0 : static_cast<std::size_t>(linestart - first);
+    const bool startcut = caret - keptstart > shown || linestart < first;
+    const std::size_t from = caret - std::min(caret - keptstart, shown);
 
     std::string rest = restofline(caret, shown + 1);
     const bool endcut = rest.size() > shown;

@@ -12,28 +12,30 @@
 // Only a bounded window is kept, however long the input or its lines are: an error whose
 // place has left it is reported without its line.
 //
-// It reads from its source only what the source has ready after one read, so that a session
-// on a terminal or a pipe answers as soon as its input is there. A source that fails to read
-// (a directory, a device error) ends the input, and the reason is kept.
+// It reads in large blocks, which a file's stream buffer puts straight into the window, so
+// that no character is copied on its way to the reader; on a terminal or a pipe a block is
+// complete only when it is full or the input has ended. A source that fails to read (a
+// directory, a device error) ends the input, and the reason is kept.
 class sourcewindow : public std::streambuf {
   public:
     // How much taken text is kept before what the reader has not taken yet, and how much of a
     // line a quote shows on each side of its caret.
-    static constexpr std::size_t kept = 64 * 1024;
+    static constexpr std::size_t kept = 16 * 1024;
     static constexpr std::size_t shown = 100;
 
     explicit sourcewindow(std::streambuf& source);
 
-    // The line `line` of the input, as two lines each ending in "\n": its text and a caret
-    // under column `column` (both counted from 1, the column in bytes). A line longer than
-    // the quote shows is cut, the cuts marked with "...". Empty if the place is no longer
-    // kept. May read ahead in the input, up to the end of the line.
-    std::string quote(std::uint64_t line, std::uint64_t column);
+    // The line of the place `offset` bytes from the start of the input, `column` bytes from
+    // the start of its line (counted from 1), as two lines each ending in "\n": its text and
+    // a caret under the place. A line longer than the quote shows is cut, the cuts marked
+    // with "...". Empty if the place is no longer kept. May read ahead in the input, up to the
+    // end of the line.
+    std::string quote(std::uint64_t offset, std::uint64_t column);
 
     // Why the source failed to read; empty while it has not.
     const std::string& failure() const { return failed; }
 
-    // Starts line 1 at the next character, for another session on the rest of the same input.
+    // Starts the input afresh at the next character, for another session on the rest of it.
     void restart();
 
   protected:
@@ -41,23 +43,19 @@ class sourcewindow : public std::streambuf {
 
   private:
     std::streambuf& source;
-    static constexpr std::size_t capacity = 4 * kept;
+    static constexpr std::size_t capacity = 64 * kept;
     // [0, egptr()) holds the kept text and then the text not yet taken; it never moves while
     // the reader may hold pointers into it, between two calls of underflow.
     std::unique_ptr<char[]> text;
     // What quote read beyond the text, to be handed out next.
     std::string ahead;
-    // Where text[0] is in the input: line from 1, column from 0.
-    std::uint64_t firstline = 1;
-    std::uint64_t firstcolumn = 0;
-    // A line start in text that quote found last, to go on from there.
-    std::size_t cursor = 0;
-    std::uint64_t cursorline = 1;
+    // Where text[0] is in the input.
+    std::uint64_t first = 0;
     bool ended = false;
     std::string failed;
 
     std::size_t size() const { return static_cast<std::size_t>(egptr() - eback()); }
-    // Reads what the source has ready, at most `room` characters, waiting only if it has none.
+    // Reads `room` characters, fewer only at the end of the input.
     std::size_t fetch(char* to, std::size_t room);
     // Forgets the first n characters of text.
     void drop(std::size_t n);

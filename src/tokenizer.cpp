@@ -378,7 +378,7 @@ symbol tokenizer::get() {
         case sym_COMMENT: consume(length); continue;
         case sym_METAVAR:
             metavars[1] = metavars[0];
-            metavars[0] = {tokenline(), tokencolumn()};
+            metavars[0] = {tokenline(), tokencolumn(), tokenstart};
             front += length;
             return symbol(type, reader.committext(length));
         default: consume(length); return symbol(type);

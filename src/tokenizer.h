@@ -27,6 +27,7 @@ class tokenizer {
     struct place {
         std::uint64_t line;
         std::uint64_t column;
+        std::uint64_t offset;
     };
     place metavars[2];
 
@@ -54,10 +55,13 @@ class tokenizer {
     // last; of the end of the input once it has returned EOF there.
     std::uint64_t tokenline() const;
     std::uint64_t tokencolumn() const;
+    // The same place in bytes from the start of the input, from 0.
+    std::uint64_t tokenoffset() const { return tokenstart; }
     // The same for the METAVAR returned last (back 0) or the one before it (back 1); 0 and 0
     // if there was none.
     std::uint64_t metavarline(std::size_t back) const { return metavars[back].line; }
     std::uint64_t metavarcolumn(std::size_t back) const { return metavars[back].column; }
+    std::uint64_t metavaroffset(std::size_t back) const { return metavars[back].offset; }
     void print(std::ostream& out) const;
 };
 

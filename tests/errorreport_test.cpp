@@ -35,6 +35,13 @@ std::vector<seen> reports(const std::string& text, std::ostream& echoes) {
     std::vector<seen> all;
     p.onerror = [&](const errorreport& e) {
         all.push_back({e.what, e.message, e.line, e.column, e.quiet});
+        // The offset is the same place as the line and the column.
+        ASSERT_LE(e.offset, text.size());
+        std::uint64_t lines = 1, linestart = 0;
+        for (std::size_t i = 0; i < e.offset; ++i)
+            if (text[i] == '\n') ++lines, linestart = i + 1;
+        EXPECT_EQ(e.line, lines) << text;
+        EXPECT_EQ(e.column, e.offset - linestart + 1) << text;
         if (e.what == errorreport::kind::syntax) {
             EXPECT_TRUE(e.offending.has_value());
         } else {
