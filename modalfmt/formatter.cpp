@@ -12,10 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <istream>
 #include <limits>
-#include <ostream>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -32,10 +32,9 @@ std::unique_ptr<notation> notationnamed(const std::string& name, const std::stri
 
 } // namespace
 
-formatter::formatter(const commandline& settings, std::ostream& out, std::ostream& errors,
-                     std::streambuf& in)
-    : writer(notationnamed(settings.notation, settings.role)), nnf(settings.nnf), out(out),
-      errors(errors), in(in) {}
+formatter::formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in)
+    : writer(notationnamed(settings.notation, settings.role)), nnf(settings.nnf), output(output),
+      out(&output), errors(errors), in(in) {}
 
 int formatter::formatfile(const std::string& path) {
     if (path == "-") {
@@ -45,15 +44,18 @@ int formatter::formatfile(const std::string& path) {
             stdinwindow = std::make_unique<sourcewindow>(in);
         return session(*stdinwindow, "<stdin>");
     }
-    std::filebuf file;
-    errno = 0;
-    if (!file.open(path, std::ios::in | std::ios::binary)) {
-        const char* reason = errno ? std::strerror(errno) : "cannot be opened";
-        errors << "modalfmt: " << path << ": " << reason << "\n" << std::flush;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errors << "modalfmt: " << path << ": " << std::strerror(errno) << "\n" << std::flush;
         return unreadable;
     }
-    sourcewindow window(file);
-    return session(window, path);
+    int status;
+    {
+        sourcewindow window(fd);
+        status = session(window, path);
+    }
+    ::close(fd);
+    return status;
 }
 
 // Each command learns at its end whether it had an error: the parser reports errors as it
@@ -96,7 +98,7 @@ int formatter::session(sourcewindow& window, const std::string& name) {
         }
     };
     p.parse(sym_Session);
-    checkoutput(out);
+    checkoutput(output);
     if (!window.failure().empty()) {
         errors << "modalfmt: " << name << ": " << window.failure() << "\n" << std::flush;
         return unreadable;
@@ -108,12 +110,9 @@ void formatter::write(form&& f) {
     if (nnf) f = f.nnf(1);
     writer->writeandrelease(std::move(f), out);
     out << '\n';
-    checkoutput(out);
+    checkoutput(output);
 }
 
-void formatter::checkoutput(std::ostream& out) {
-    if (out.good()) return;
-    // Taken before anything else can change it: the write that failed set it.
-    const int reason = errno;
-    throw writeerror(reason ? std::strerror(reason) : "the output cannot be written");
+void formatter::checkoutput(const fdoutbuf& output) {
+    if (output.failure() != 0) throw writeerror(std::strerror(output.failure()));
 }

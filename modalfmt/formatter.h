@@ -1,13 +1,14 @@
 #ifndef MODALFMT_FORMATTER_H
 #define MODALFMT_FORMATTER_H
 
+#include "fdoutbuf.h"
 #include "notation.h"
 #include "sourcewindow.h"
 
 #include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
 
 class commandline;
@@ -25,22 +26,22 @@ class formatter {
     static constexpr int inputerror = 1;
     static constexpr int unreadable = 2;
 
-    // Writes formulas to `out`, errors to `errors`; standard input is `in`.
-    formatter(const commandline& settings, std::ostream& out, std::ostream& errors,
-              std::streambuf& in);
+    // Writes formulas to `output`, errors to `errors`; standard input is the descriptor `in`.
+    formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in);
 
     // Formats the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
     int formatfile(const std::string& path);
 
-    // Throws writeerror if `out` has failed to write.
-    static void checkoutput(std::ostream& out);
+    // Throws writeerror if `output` has failed to write.
+    static void checkoutput(const fdoutbuf& output);
 
   private:
     std::unique_ptr<notation> writer;
     bool nnf;
-    std::ostream& out;
+    fdoutbuf& output;
+    std::ostream out;
     std::ostream& errors;
-    std::streambuf& in;
+    int in;
     // Standard input, kept over its sessions: a "-" after another one reads on where the
     // first one stopped.
     std::unique_ptr<sourcewindow> stdinwindow;

@@ -4,40 +4,42 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-int run(const commandline& settings) {
+int run(const commandline& settings, fdoutbuf& output) {
+    std::ostream out(&output);
+    int status = 0;
     switch (settings.what) {
     case commandline::request::wrong:
         std::cerr << "modalfmt: " << settings.problem << " (see modalfmt --help)\n";
         return formatter::unreadable;
-    case commandline::request::help: std::cout << commandline::usage(); break;
-    case commandline::request::version: std::cout << "modalfmt " MODALFMT_VERSION "\n"; break;
+    case commandline::request::help: out << commandline::usage(); break;
+    case commandline::request::version: out << "modalfmt " MODALFMT_VERSION "\n"; break;
     case commandline::request::format: {
-        formatter f(settings, std::cout, std::cerr, *std::cin.rdbuf());
-        int status = 0;
+        formatter f(settings, output, std::cerr, STDIN_FILENO);
         for (const std::string& file : settings.files)
             status = std::max(status, f.formatfile(file));
-        std::cout.flush();
-        formatter::checkoutput(std::cout);
-        return status;
+        break;
     }
     }
-    std::cout.flush();
-    formatter::checkoutput(std::cout);
-    return 0;
+    out.flush();
+    formatter::checkoutput(output);
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Our own buffering on both streams.
+    // Our own buffer over standard output: a write that fails is then ours to report.
+    fdoutbuf output(STDOUT_FILENO);
     std::ios::sync_with_stdio(false);
     try {
-        return run(commandline(std::vector<std::string>(argv + 1, argv + argc)));
+        return run(commandline(std::vector<std::string>(argv + 1, argv + argc)), output);
     } catch (const formatter::writeerror& e) {
         std::cerr << "modalfmt: write error: " << e.what() << "\n";
         return 1;

@@ -9,27 +9,30 @@ fdinbuf::fdinbuf(int fd, const fdoutbuf* output, std::size_t size)
     setg(storage.get(), storage.get(), storage.get());
 }
 
-fdinbuf::int_type fdinbuf::underflow() {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (error != 0 || (output != nullptr && output->failure() != 0)) return traits_type::eof();
+std::ptrdiff_t fdinbuf::readonce(int fd, char* to, std::size_t n, int& failed) {
     for (;;) {
-        ssize_t n = ::read(fd, storage.get(), size);
-        if (n > 0) {
-            setg(storage.get(), storage.get(), storage.get() + n);
-            return traits_type::to_int_type(*gptr());
-        }
-        if (n == 0) return traits_type::eof();
+        ssize_t got = ::read(fd, to, n);
+        if (got >= 0) return got;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd ready{fd, POLLIN, 0};
             if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
-                error = errno;
-                return traits_type::eof();
+                failed = errno;
+                return -1;
             }
         } else if (errno != EINTR) {
-            error = errno;
-            return traits_type::eof();
+            failed = errno;
+            return -1;
         }
     }
+}
+
+fdinbuf::int_type fdinbuf::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (error != 0 || (output != nullptr && output->failure() != 0)) return traits_type::eof();
+    std::ptrdiff_t n = readonce(fd, storage.get(), size, error);
+    if (n <= 0) return traits_type::eof();
+    setg(storage.get(), storage.get(), storage.get() + n);
+    return traits_type::to_int_type(*gptr());
 }
 
 std::streamsize fdinbuf::showmanyc() {

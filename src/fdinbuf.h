@@ -30,6 +30,11 @@ class fdinbuf : public std::streambuf {
     // The errno value of the read that failed, or 0 while no read has failed.
     int failure() const { return error; }
 
+    // One read of at most n characters into `to`, the way this buffer reads: a descriptor that
+    // has nothing yet is waited for, an interrupted read is tried again. Returns the count read,
+    // 0 at the end of the input, or -1 with the errno value in `failed`.
+    static std::ptrdiff_t readonce(int fd, char* to, std::size_t n, int& failed);
+
   protected:
     int_type underflow() override;
     // 1 when a read would not wait, 0 when it might: a reader flushes its output then.

@@ -1,30 +1,22 @@
 #include "sourcewindow.h"
 
+#include "fdinbuf.h"
+
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <ios>
-#include <system_error>
 
-sourcewindow::sourcewindow(std::streambuf& source)
-    : source(source), text(std::make_unique_for_overwrite<char[]>(capacity)) {
+sourcewindow::sourcewindow(int fd)
+    : fd(fd), text(std::make_unique_for_overwrite<char[]>(capacity)) {
     setg(text.get(), text.get(), text.get());
 }
 
 std::size_t sourcewindow::fetch(char* to, std::size_t room) {
     if (ended || room == 0) return 0;
-    try {
-        // A file's stream buffer reads a request larger than its own buffer straight into
-        // ours; it comes back short only at the end of the input.
-        std::streamsize n = source.sgetn(to, static_cast<std::streamsize>(room));
-        if (n < static_cast<std::streamsize>(room)) ended = true;
-        return static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
-    } catch (const std::ios_base::failure& e) {
-        failed = e.code().message();
-    } catch (const std::exception& e) {
-        failed = e.what();
-    }
+    int error = 0;
+    std::ptrdiff_t n = fdinbuf::readonce(fd, to, room, error);
+    if (n > 0) return static_cast<std::size_t>(n);
     ended = true;
+    if (n < 0) failed = std::strerror(error);
     return 0;
 }
 

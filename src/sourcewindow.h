@@ -12,18 +12,19 @@
 // Only a bounded window is kept, however long the input or its lines are: an error whose
 // place has left it is reported without its line.
 //
-// It reads in large blocks, which a file's stream buffer puts straight into the window, so
-// that no character is copied on its way to the reader; on a terminal or a pipe a block is
-// complete only when it is full or the input has ended. A source that fails to read (a
-// directory, a device error) ends the input, and the reason is kept.
+// It reads from a file descriptor straight into the window, as much as one read gives, so that
+// no character is copied on its way to the reader and an interactive input is taken as it
+// comes. A read that fails (on a directory, a device error) ends the input, and the reason is
+// kept.
 class sourcewindow : public std::streambuf {
   public:
     // How much taken text is kept before what the reader has not taken yet, and how much of a
     // line a quote shows on each side of its caret.
-    static constexpr std::size_t kept = 16 * 1024;
+    static constexpr std::size_t kept = 4 * 1024;
     static constexpr std::size_t shown = 100;
 
-    explicit sourcewindow(std::streambuf& source);
+    // Reads from `fd`, which stays open.
+    explicit sourcewindow(int fd);
 
     // The line of the place `offset` bytes from the start of the input, `column` bytes from
     // the start of its line (counted from 1), as two lines each ending in "\n": its text and
@@ -42,8 +43,8 @@ class sourcewindow : public std::streambuf {
     int_type underflow() override;
 
   private:
-    std::streambuf& source;
-    static constexpr std::size_t capacity = 64 * kept;
+    int fd;
+    static constexpr std::size_t capacity = 256 * kept;
     // [0, egptr()) holds the kept text and then the text not yet taken; it never moves while
     // the reader may hold pointers into it, between two calls of underflow.
     std::unique_ptr<char[]> text;
@@ -55,7 +56,7 @@ class sourcewindow : public std::streambuf {
     std::string failed;
 
     std::size_t size() const { return static_cast<std::size_t>(egptr() - eback()); }
-    // Reads `room` characters, fewer only at the end of the input.
+    // Reads what one read gives, at most `room` characters; 0 once the input has ended.
     std::size_t fetch(char* to, std::size_t room);
     // Forgets the first n characters of text.
     void drop(std::size_t n);

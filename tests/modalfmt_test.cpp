@@ -279,6 +279,30 @@ TEST(ModalfmtOptions, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
 }
 
+// Peak resident size in KB of modalfmt --to=`to` on `input`, as /usr/bin/time reports it.
+long peakkilobytes(const std::string& to, const std::string& input) {
+    commandrun run = runcommand("/usr/bin/time", {"-f", "%M", MODALFMT_PATH, "--to=" + to}, input,
+                                "/dev/null");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
+}
+
+TEST(ModalfmtMemory, BoundedByTheLargestCommandNotByTheInput) {
+#ifdef MODAL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+#endif
+    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
+    const std::string command = "$x = p & [a]q; $x | ~<3>$x;";
+    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json"}) {
+        long small = peakkilobytes(to, repeat(command + "\n", 10000));
+        long large = peakkilobytes(to, repeat(command + "\n", 200000));
+        // All on one line: the line is not kept whole.
+        long oneline = peakkilobytes(to, repeat(command, 200000));
+        EXPECT_LE(large, small + 2048) << to << ": peak in KB " << small << " then " << large;
+        EXPECT_LE(oneline, small + 2048) << to << ": peak in KB " << small << " then " << oneline;
+    }
+}
+
 TEST(ModalfmtOutput, AWriteErrorIsReportedAndEndsTheRun) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     // The syntax error at the end is never reached: the run stops at the first failed write.
