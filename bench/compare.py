@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Times modalrepl against the two comparison programs, side by side.
+"""Times modalrepl against the two comparison programs, side by side, and modalfmt beside it.
 
     bench/compare.py [--shared ../shared] [--work build-release/bench]
-                     [--program build-release/modalrepl]
+                     [--program build-release/modalrepl] [--modalfmt build-release/modalfmt]
                      [--runs 5] [--files mixed,wide,nnf,lwb,deep] [--scale 1]
 
 Builds the comparison programs (shared/peer/build.sh) and the inputs (shared/bench/gen.py)
@@ -10,7 +10,9 @@ into the work folder unless they are there already, checks with shared/bench/run
 programs print the same bytes, then runs every program on every file `runs` times, the
 programs interleaved so that a noisy machine hurts them alike. Prints the median CPU time
 (user + sys) of each, the ratios modalrepl / modal-bison and modalrepl / modal-fast, MB/s of
-input and the peak resident size.
+input and the peak resident size. modalfmt runs with --to=prefix, which writes the formulas
+that modalrepl echoes; its time is shown with the ratio modalfmt / modalrepl. It reports the
+meta-variables that some inputs use without assigning them, and says so by its status 1.
 """
 
 import argparse
@@ -22,12 +24,12 @@ import sys
 FILES = "mixed,wide,nnf,lwb,deep"
 
 
-def run_once(program, path):
+def run_once(command, path):
     """Returns (cpu seconds, peak RSS KiB, exit status) of one run with output discarded. The
     peak comes from /usr/bin/time: a child forked from this script would start with the
     script's own resident set."""
     with open(path, "rb") as inp, open(os.devnull, "wb") as out:
-        proc = subprocess.Popen(["/usr/bin/time", "-f", "%x %M", program], stdin=inp,
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%x %M"] + command, stdin=inp,
                                 stdout=out, stderr=subprocess.PIPE)
         report = proc.stderr.read().split()
         _, status, usage = os.wait4(proc.pid, 0)
@@ -42,6 +44,7 @@ def main():
     ap.add_argument("--shared", default=os.path.join(root, "..", "shared"))
     ap.add_argument("--work", default=os.path.join(root, "build-release", "bench"))
     ap.add_argument("--program", default=os.path.join(root, "build-release", "modalrepl"))
+    ap.add_argument("--modalfmt", help="default: modalfmt beside --program")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--files", default=FILES)
     ap.add_argument("--scale", default="1")
@@ -58,21 +61,25 @@ def main():
                         "--scale", a.scale, "--only", a.files], check=True,
                        stdout=subprocess.DEVNULL)
 
-    programs = [("modalrepl", os.path.abspath(a.program)),
-                ("modal-bison", os.path.join(peers, "modal-bison")),
-                ("modal-fast", os.path.join(peers, "modal-fast"))]
+    modalfmt = a.modalfmt or os.path.join(os.path.dirname(os.path.abspath(a.program)), "modalfmt")
+    programs = [("modalrepl", [os.path.abspath(a.program)]),
+                ("modal-bison", [os.path.join(peers, "modal-bison")]),
+                ("modal-fast", [os.path.join(peers, "modal-fast")]),
+                ("modalfmt", [os.path.abspath(modalfmt), "--to=prefix"])]
+    # An error in the input is no failure of modalfmt's.
+    accepted = {"modalfmt": (0, 1)}
 
     # Agreement on valid input; run.py exits non-zero when the outputs differ.
     agree = subprocess.run([sys.executable, os.path.join(a.shared, "bench", "run.py"), data,
                             "--no-time", "--files", a.files, "--peers", peers,
-                            "--program", "modalrepl=" + programs[0][1]])
+                            "--program", "modalrepl=" + programs[0][1][0]])
     if agree.returncode != 0:
         print("warning: outputs differ or a program failed (see above)")
 
     print()
     print("| file | MB | modalrepl s | bison s | fast s | / bison | / fast | modalrepl MB/s "
-          "| RSS MiB modalrepl / bison / fast |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+          "| RSS MiB modalrepl / bison / fast | modalfmt s | modalfmt / modalrepl |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|")
     for f in files:
         path = os.path.join(data, f + ".txt")
         mb = os.path.getsize(path) / 1e6
@@ -84,16 +91,19 @@ def main():
                 cpu, peak, code = run_once(program, path)
                 times[name].append(cpu)
                 rss[name] = max(rss[name], peak)
-                status[name] = status[name] or code
+                if code not in accepted.get(name, (0,)):
+                    status[name] = status[name] or code
         med = {name: statistics.median(t) for name, t in times.items()}
         def show(name):
             return "%.3f" % med[name] if status[name] == 0 else "fails (%d)" % status[name]
-        def ratio(other):
-            return "%.2f" % (med["modalrepl"] / med[other]) if status[other] == 0 and med[other] > 0 else "–"
-        print("| %s | %.1f | %s | %s | %s | %s | %s | %.1f | %.1f / %.1f / %.1f |" % (
+        def ratio(other, of="modalrepl"):
+            good = status[other] == 0 and status[of] == 0 and med[other] > 0
+            return "%.2f" % (med[of] / med[other]) if good else "–"
+        print("| %s | %.1f | %s | %s | %s | %s | %s | %.1f | %.1f / %.1f / %.1f | %s | %s |" % (
             f, mb, show("modalrepl"), show("modal-bison"), show("modal-fast"), ratio("modal-bison"),
             ratio("modal-fast"), mb / med["modalrepl"] if med["modalrepl"] > 0 else 0,
-            rss["modalrepl"] / 1024, rss["modal-bison"] / 1024, rss["modal-fast"] / 1024), flush=True)
+            rss["modalrepl"] / 1024, rss["modal-bison"] / 1024, rss["modal-fast"] / 1024,
+            show("modalfmt"), ratio("modalrepl", "modalfmt")), flush=True)
     return 0
 
 
