@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -71,9 +72,8 @@ struct fencedblock {
     std::size_t closingline;
 };
 
-extraction readmeexamples(const std::string& markdown, const std::string& file = "README.md") {
-    const std::vector<std::string> lines = splitlines(markdown);
-    extraction result;
+std::vector<fencedblock> fencedblocks(const std::vector<std::string>& lines,
+                                      const std::string& file, std::vector<std::string>& problems) {
     std::vector<fencedblock> blocks;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("```", 0) != 0) continue;
@@ -82,13 +82,28 @@ extraction readmeexamples(const std::string& markdown, const std::string& file =
         while (j < lines.size() && lines[j] != "```")
             block.text += lines[j++] + "\n";
         if (j == lines.size()) {
-            result.problems.push_back(where(file, i + 1) + ": fenced block is never closed");
+            problems.push_back(where(file, i + 1) + ": fenced block is never closed");
             break;
         }
         block.closingline = j + 1;
         blocks.push_back(std::move(block));
         i = j;
     }
+    return blocks;
+}
+
+// Whether only blank lines stand between two blocks.
+bool adjacent(const std::vector<std::string>& lines, const fencedblock& first,
+              const fencedblock& second) {
+    for (std::size_t l = first.closingline; l + 1 < second.firstline - 1; ++l)
+        if (!lines[l].empty()) return false;
+    return true;
+}
+
+extraction readmeexamples(const std::string& markdown, const std::string& file = "README.md") {
+    const std::vector<std::string> lines = splitlines(markdown);
+    extraction result;
+    std::vector<fencedblock> blocks = fencedblocks(lines, file, result.problems);
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const fencedblock& block = blocks[k];
         if (block.info == "modal-output") {
@@ -97,11 +112,8 @@ extraction readmeexamples(const std::string& markdown, const std::string& file =
             continue;
         }
         if (block.info != "modal-input") continue;
-        bool paired = k + 1 < blocks.size() && blocks[k + 1].info == "modal-output";
-        if (paired) {
-            for (std::size_t l = block.closingline; l + 1 < blocks[k + 1].firstline - 1; ++l)
-                if (!lines[l].empty()) paired = false;
-        }
+        bool paired = k + 1 < blocks.size() && blocks[k + 1].info == "modal-output" &&
+                      adjacent(lines, block, blocks[k + 1]);
         if (!paired) {
             result.problems.push_back(where(file, block.firstline - 1) +
                                       ": input block not followed by an output block");
@@ -165,18 +177,26 @@ std::string unescaperoff(const std::string& line, std::string& problem) {
     return text;
 }
 
-extraction manpageexamples(const std::string& roff, const std::string& file = "modalrepl.1") {
-    const std::vector<std::string> lines = splitlines(roff);
-    extraction result;
-    bool haveinput = false;
-    example pending{0, "", ""};
+// A no-fill block of a manual page under a marker line `.\" NAME`.
+struct markedblock {
+    std::string marker;
+    std::size_t firstline; // first line of the block's text
+    std::string text;      // unescaped, every line followed by "\n"
+};
+
+std::vector<markedblock> manpageblocks(const std::vector<std::string>& lines,
+                                       const std::string& file,
+                                       const std::vector<std::string>& markers,
+                                       std::vector<std::string>& problems) {
+    std::vector<markedblock> blocks;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const bool isinput = lines[i] == ".\\\" modal-input";
-        const bool isoutput = lines[i] == ".\\\" modal-output";
-        if (!isinput && !isoutput) continue;
+        const bool marked =
+            lines[i].rfind(".\\\" ", 0) == 0 &&
+            std::find(markers.begin(), markers.end(), lines[i].substr(4)) != markers.end();
+        if (!marked) continue;
         const std::size_t marker = i + 1;
         if (i + 1 >= lines.size() || lines[i + 1] != ".EX") {
-            result.problems.push_back(where(file, marker) + ": marker not followed by .EX");
+            problems.push_back(where(file, marker) + ": marker not followed by .EX");
             continue;
         }
         std::string text;
@@ -186,32 +206,143 @@ extraction manpageexamples(const std::string& roff, const std::string& file = "m
             if (lines[j].rfind(".", 0) == 0 || lines[j].rfind("'", 0) == 0)
                 problem = "request inside an example";
             std::string plain = unescaperoff(lines[j], problem);
-            if (!problem.empty()) {
-                result.problems.push_back(where(file, j + 1) + ": " + problem);
-            }
+            if (!problem.empty()) problems.push_back(where(file, j + 1) + ": " + problem);
             text += plain + "\n";
         }
         if (j == lines.size()) {
-            result.problems.push_back(where(file, marker) + ": .EX without .EE");
+            problems.push_back(where(file, marker) + ": .EX without .EE");
             break;
         }
+        blocks.push_back({lines[i].substr(4), marker + 2, text});
         i = j;
-        if (isinput) {
+    }
+    return blocks;
+}
+
+extraction manpageexamples(const std::string& roff, const std::string& file = "modalrepl.1") {
+    extraction result;
+    bool haveinput = false;
+    example pending{0, "", ""};
+    for (const markedblock& block :
+         manpageblocks(splitlines(roff), file, {"modal-input", "modal-output"}, result.problems)) {
+        if (block.marker == "modal-input") {
             if (haveinput)
                 result.problems.push_back(where(file, pending.line) +
                                           ": input example without output");
-            pending = {marker + 2, text, ""};
+            pending = {block.firstline, block.text, ""};
             haveinput = true;
         } else if (!haveinput) {
-            result.problems.push_back(where(file, marker) + ": output example without input");
+            result.problems.push_back(where(file, block.firstline - 2) +
+                                      ": output example without input");
         } else {
-            pending.output = banner + text;
+            pending.output = banner + block.text;
             result.examples.push_back(pending);
             haveinput = false;
         }
     }
     if (haveinput)
         result.problems.push_back(where(file, pending.line) + ": input example without output");
+    return result;
+}
+
+// ---- modalfmt examples ----
+//
+// An input block (README.md: info string "modalfmt-input"; a manual page: marker
+// `.\" modalfmt-input`) starts with the command line, "$ modalfmt" and its arguments, and
+// goes on with what standard input holds. An output block ("modalfmt-output") follows with
+// everything written to standard output, and may be followed by an errors block
+// ("modalfmt-errors") with everything written to standard error; the exit status is then 1,
+// and 0 without it. In README.md the blocks stand one after the other with nothing but blank
+// lines between them; in a manual page any text may stand between them.
+
+struct fmtexample {
+    std::size_t line;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string out;
+    std::string err;
+    bool haserrors;
+};
+
+struct fmtextraction {
+    std::vector<fmtexample> examples;
+    std::vector<std::string> problems;
+};
+
+// One documented block: its kind ("input", "output" or "errors"), and whether it stands
+// right after the block before it.
+struct fmtblock {
+    std::string kind;
+    std::size_t firstline;
+    std::string text;
+    bool follows;
+};
+
+fmtextraction fmtexamples(const std::vector<fmtblock>& blocks, const std::string& file) {
+    fmtextraction result;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const fmtblock& block = blocks[k];
+        if (block.kind != "input") {
+            result.problems.push_back(where(file, block.firstline - 1) + ": " + block.kind +
+                                      " block without an input block before it");
+            continue;
+        }
+        const std::string prompt = "$ modalfmt";
+        const std::size_t lineend = block.text.find('\n');
+        const std::string command = block.text.substr(0, lineend);
+        if (command != prompt && command.rfind(prompt + " ", 0) != 0) {
+            result.problems.push_back(where(file, block.firstline) +
+                                      ": input block does not start with \"" + prompt + "\"");
+            continue;
+        }
+        if (k + 1 == blocks.size() || blocks[k + 1].kind != "output" || !blocks[k + 1].follows) {
+            result.problems.push_back(where(file, block.firstline - 1) +
+                                      ": input block not followed by an output block");
+            continue;
+        }
+        fmtexample e{block.firstline,    {}, block.text.substr(lineend + 1),
+                     blocks[k + 1].text, "", false};
+        std::istringstream words(command.substr(prompt.size()));
+        for (std::string word; words >> word;)
+            e.arguments.push_back(word);
+        ++k;
+        if (k + 1 < blocks.size() && blocks[k + 1].kind == "errors" && blocks[k + 1].follows) {
+            e.err = blocks[k + 1].text;
+            e.haserrors = true;
+            ++k;
+        }
+        result.examples.push_back(std::move(e));
+    }
+    return result;
+}
+
+fmtextraction readmefmtexamples(const std::string& markdown,
+                                const std::string& file = "README.md") {
+    const std::vector<std::string> lines = splitlines(markdown);
+    std::vector<std::string> problems;
+    std::vector<fmtblock> blocks;
+    const fencedblock* previous = nullptr;
+    for (const fencedblock& block : fencedblocks(lines, file, problems)) {
+        const std::string prefix = "modalfmt-";
+        if (block.info.rfind(prefix, 0) == 0)
+            blocks.push_back({block.info.substr(prefix.size()), block.firstline, block.text,
+                              previous && adjacent(lines, *previous, block)});
+        previous = &block;
+    }
+    fmtextraction result = fmtexamples(blocks, file);
+    result.problems.insert(result.problems.begin(), problems.begin(), problems.end());
+    return result;
+}
+
+fmtextraction manpagefmtexamples(const std::string& roff, const std::string& file) {
+    std::vector<std::string> problems;
+    std::vector<fmtblock> blocks;
+    for (const markedblock& block :
+         manpageblocks(splitlines(roff), file,
+                       {"modalfmt-input", "modalfmt-output", "modalfmt-errors"}, problems))
+        blocks.push_back({block.marker.substr(9), block.firstline, block.text, true});
+    fmtextraction result = fmtexamples(blocks, file);
+    result.problems.insert(result.problems.begin(), problems.begin(), problems.end());
     return result;
 }
 
@@ -225,6 +356,18 @@ void expectrunsasdocumented(const std::vector<example>& examples, const std::str
         programrun run = runprogram(e.input);
         EXPECT_EQ(run.out, e.output);
         EXPECT_EQ(run.status, 0);
+    }
+}
+
+void expectrunsasdocumented(const std::vector<fmtexample>& examples, const std::string& file) {
+    for (std::size_t k = 0; k < examples.size(); ++k) {
+        const fmtexample& e = examples[k];
+        SCOPED_TRACE("modalfmt example " + std::to_string(k + 1) + " of " +
+                     std::to_string(examples.size()) + ", input at " + where(file, e.line));
+        commandrun run = runcommand(MODALFMT_PATH, e.arguments, e.input);
+        EXPECT_EQ(run.out, e.out);
+        EXPECT_EQ(run.err, e.err);
+        EXPECT_EQ(run.status, e.haserrors ? 1 : 0);
     }
 }
 
@@ -247,6 +390,7 @@ bool haveprogram(const std::string& name) {
 
 const std::string readmepath = std::string(SOURCE_DIR) + "/README.md";
 const std::string manpagepath = std::string(SOURCE_DIR) + "/modalrepl.1";
+const std::string fmtmanpagepath = std::string(SOURCE_DIR) + "/modalfmt.1";
 
 // ---- the extractors themselves ----
 
@@ -327,6 +471,75 @@ TEST(ManpageExtraction, ReportsMalformedExamples) {
     EXPECT_EQ(manpageexamples(".\\\" modal-input\np;\n").problems.size(), 1u) << "no .EX";
 }
 
+TEST(ReadmeExtraction, ModalfmtExamplesWithAndWithoutErrors) {
+    const std::string markdown = "```modalfmt-input\n"       // 1
+                                 "$ modalfmt --to=infix -\n" // 2
+                                 "p & q;\n"                  // 3
+                                 "```\n"                     // 4
+                                 "\n"                        // 5
+                                 "```modalfmt-output\n"      // 6
+                                 "p & q\n"                   // 7
+                                 "```\n"                     // 8
+                                 "text\n"                    // 9
+                                 "```modalfmt-input\n"       // 10
+                                 "$ modalfmt\n"              // 11
+                                 "p q;\n"                    // 12
+                                 "```\n"                     // 13
+                                 "```modalfmt-output\n"      // 14
+                                 "```\n"                     // 15
+                                 "```modalfmt-errors\n"      // 16
+                                 "<stdin>:1:3: error: x\n"   // 17
+                                 "```\n";                    // 18
+    fmtextraction found = readmefmtexamples(markdown);
+    EXPECT_TRUE(found.problems.empty());
+    ASSERT_EQ(found.examples.size(), 2u);
+    EXPECT_EQ(found.examples[0].line, 2u);
+    EXPECT_EQ(found.examples[0].arguments, (std::vector<std::string>{"--to=infix", "-"}));
+    EXPECT_EQ(found.examples[0].input, "p & q;\n");
+    EXPECT_EQ(found.examples[0].out, "p & q\n");
+    EXPECT_FALSE(found.examples[0].haserrors);
+    EXPECT_TRUE(found.examples[1].arguments.empty());
+    EXPECT_EQ(found.examples[1].out, "");
+    EXPECT_EQ(found.examples[1].err, "<stdin>:1:3: error: x\n");
+    EXPECT_TRUE(found.examples[1].haserrors);
+}
+
+TEST(ReadmeExtraction, ReportsMalformedModalfmtExamples) {
+    const std::string output = "```modalfmt-output\nx\n```\n";
+    EXPECT_EQ(readmefmtexamples("```modalfmt-input\np;\n```\n" + output).problems.size(), 2u)
+        << "no command line: the output block is left over too";
+    EXPECT_EQ(readmefmtexamples("```modalfmt-input\n$ modalfmt\np;\n```\n").problems.size(), 1u)
+        << "input without output";
+    EXPECT_EQ(
+        readmefmtexamples("```modalfmt-input\n$ modalfmt\n```\ntext\n" + output).problems.size(),
+        2u)
+        << "text between input and output";
+    EXPECT_EQ(readmefmtexamples("```modalfmt-errors\nx\n```\n").problems.size(), 1u)
+        << "errors without input";
+}
+
+TEST(ManpageExtraction, ModalfmtExamples) {
+    const std::string roff = ".\\\" modalfmt-input\n"
+                             ".EX\n"
+                             "$ modalfmt \\-\\-nnf\n"
+                             "\\(ti(p \\-> q);\n"
+                             ".EE\n"
+                             "writes\n"
+                             ".\\\" modalfmt-output\n"
+                             ".EX\n"
+                             "&( p, \\(ti( q ) )\n"
+                             ".EE\n";
+    fmtextraction found = manpagefmtexamples(roff, "modalfmt.1");
+    EXPECT_TRUE(found.problems.empty());
+    ASSERT_EQ(found.examples.size(), 1u);
+    EXPECT_EQ(found.examples[0].line, 3u);
+    EXPECT_EQ(found.examples[0].arguments, std::vector<std::string>{"--nnf"});
+    EXPECT_EQ(found.examples[0].input, "~(p -> q);\n");
+    EXPECT_EQ(found.examples[0].out, "&( p, ~( q ) )\n");
+    EXPECT_EQ(manpagefmtexamples(".\\\" modalfmt-output\n.EX\nx\n.EE\n", "m").problems.size(), 1u)
+        << "output without input";
+}
+
 // ---- the documents ----
 
 TEST(Readme, ExamplesAreWellFormed) {
@@ -374,6 +587,33 @@ TEST(Manpage, FormatsWithoutWarnings) {
 TEST(Manpage, LintsCleanly) {
     if (!haveprogram("mandoc")) GTEST_SKIP() << "mandoc is not installed";
     EXPECT_EQ(commandoutput("mandoc -T lint '" + manpagepath + "' 2>&1"), "");
+}
+
+TEST(Readme, ModalfmtExamplesRunAsDocumented) {
+    fmtextraction found = readmefmtexamples(readfile(readmepath));
+    for (const std::string& problem : found.problems)
+        ADD_FAILURE() << problem;
+    ASSERT_FALSE(found.examples.empty()) << "no modalfmt examples found in " << readmepath;
+    expectrunsasdocumented(found.examples, "README.md");
+}
+
+TEST(ModalfmtManpage, ExamplesRunAsDocumented) {
+    fmtextraction found = manpagefmtexamples(readfile(fmtmanpagepath), "modalfmt.1");
+    for (const std::string& problem : found.problems)
+        ADD_FAILURE() << problem;
+    ASSERT_FALSE(found.examples.empty()) << "no examples found in " << fmtmanpagepath;
+    expectrunsasdocumented(found.examples, "modalfmt.1");
+}
+
+TEST(ModalfmtManpage, FormatsWithoutWarnings) {
+    if (!haveprogram("groff")) GTEST_SKIP() << "groff is not installed";
+    EXPECT_EQ(commandoutput("groff -ww -z -man '" + fmtmanpagepath + "' 2>&1"), "");
+    EXPECT_EQ(commandoutput("groff -t -ww -z -man '" + fmtmanpagepath + "' 2>&1"), "");
+}
+
+TEST(ModalfmtManpage, LintsCleanly) {
+    if (!haveprogram("mandoc")) GTEST_SKIP() << "mandoc is not installed";
+    EXPECT_EQ(commandoutput("mandoc -T lint '" + fmtmanpagepath + "' 2>&1"), "");
 }
 
 } // namespace
