@@ -1,23 +1,48 @@
 # What `cmake --install` puts where, and the Debian package built by `cpack -G DEB` in the build
-# folder. An installation has two components: `programs`, the programs and their manual pages,
-# and `library`, what another program needs to build on the library. The Debian package holds
-# the programs alone.
-
-install(TARGETS modalrepl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-install(FILES ${PROJECT_SOURCE_DIR}/modalrepl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-    COMPONENT programs)
-
-include(${CMAKE_CURRENT_LIST_DIR}/librarypackage.cmake)
+# folder. An installation has two components: `programs`, the programs, their manual pages, the
+# licence and the change log, and `library`, what another program needs to build on the
+# library. The Debian package holds the programs alone, installed as `cmake --install` installs
+# them: stripped, the manual pages and the change log compressed, the licence as the copyright
+# file.
 
 set(MODAL_PACKAGE_MAINTAINER "modalrepl maintainers <maintainers@modalrepl.invalid>"
     CACHE STRING "Maintainer field of the Debian package: name <e-mail address>")
+
+# Set in the install script ahead of the programs, so that every installation strips them.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)" COMPONENT programs)
+install(TARGETS modalrepl modalfmt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+
+# Compressed as Debian wants them, with the most compression and without a name or a time in
+# the header, so that the same text always gives the same file.
+configure_file(${PROJECT_SOURCE_DIR}/package/changelog.in ${PROJECT_BINARY_DIR}/package/changelog
+    @ONLY)
+find_program(MODAL_GZIP gzip REQUIRED)
+set(MODAL_COMPRESSED)
+foreach(source ${PROJECT_SOURCE_DIR}/modalrepl.1 ${PROJECT_SOURCE_DIR}/modalfmt.1
+        ${PROJECT_BINARY_DIR}/package/changelog)
+    get_filename_component(name ${source} NAME)
+    set(compressed ${PROJECT_BINARY_DIR}/package/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+        COMMAND ${MODAL_GZIP} -9 -n -c ${source} > ${compressed}
+        DEPENDS ${source} VERBATIM)
+    list(APPEND MODAL_COMPRESSED ${compressed})
+endforeach()
+add_custom_target(compressed ALL DEPENDS ${MODAL_COMPRESSED})
+list(FILTER MODAL_COMPRESSED INCLUDE REGEX "\\.1\\.gz$")
+install(FILES ${MODAL_COMPRESSED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright
+    COMPONENT programs)
+
+include(${CMAKE_CURRENT_LIST_DIR}/librarypackage.cmake)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "modalrepl")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${MODAL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "console reader and pretty-printer for multi-agent modal logic formulas")
+    "reader, checker and converter for multi-agent modal logic formulas")
 # One line per line of the package description; an empty line separates paragraphs.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "modalrepl reads commands from standard input: formulas of multi-agent"
@@ -31,6 +56,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "the negation normal form of a formula. Syntax errors are reported with"
     "the offending token, and the session goes on with the next command. The"
     "manual page modalrepl(1) describes the language."
+    ""
+    "modalfmt reads files in the same language, reports each error with its"
+    "file, line, column and a caret, and writes the formulas in prefix, infix,"
+    "Unicode, LaTeX, TPTP, Graphviz or JSON notation (modalfmt(1))."
 )
 set(CPACK_STRIP_FILES ON)
 

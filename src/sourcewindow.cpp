@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-sourcewindow::sourcewindow(int fd)
-    : fd(fd), text(std::make_unique_for_overwrite<char[]>(capacity)) {
+sourcewindow::sourcewindow(int fd) : fd(fd), text(new char[capacity]) {
     setg(text.get(), text.get(), text.get());
 }
 
