@@ -122,13 +122,13 @@ bool commandline::option(const std::string& given, const std::string* value,
     if (name == "to") {
         const std::vector<std::string>& names = notations();
         if (std::find(names.begin(), names.end(), *value) == names.end()) {
-            problem = "unknown notation '" + *value + "' (choose " + joined(names) + ")";
+            problem = "unknown notation '" + *value + "': choose " + joined(names);
             return false;
         }
         notation = *value;
     } else if (name == "role") {
         if (!tptpnotation::validrole(*value)) {
-            problem = "unknown role '" + *value + "' (see --help)";
+            problem = "unknown role '" + *value + "'";
             return false;
         }
         role = *value;

@@ -11,13 +11,16 @@
 
 namespace {
 
+// As for a file that cannot be read.
+constexpr int wrongcommandline = 2;
+
 int run(const commandline& settings, fdoutbuf& output) {
     std::ostream out(&output);
     int status = 0;
     switch (settings.what) {
     case commandline::request::wrong:
         std::cerr << "modalfmt: " << settings.problem << " (see modalfmt --help)\n";
-        return formatter::unreadable;
+        return wrongcommandline;
     case commandline::request::help: out << commandline::usage(); break;
     case commandline::request::version: out << "modalfmt " MODALFMT_VERSION "\n"; break;
     case commandline::request::format: {

@@ -248,11 +248,11 @@ TEST(ModalfmtOptions, WrongCommandLines) {
         {{"--frobnicate"}, "modalfmt: unknown option '--frobnicate' (see modalfmt --help)\n"},
         {{"-x"}, "modalfmt: unknown option '-x' (see modalfmt --help)\n"},
         {{"--to=rtf"},
-         "modalfmt: unknown notation 'rtf' (choose prefix, infix, unicode, latex, tptp, dot or "
-         "json) (see modalfmt --help)\n"},
+         "modalfmt: unknown notation 'rtf': choose prefix, infix, unicode, latex, tptp, dot or "
+         "json (see modalfmt --help)\n"},
         {{"--to"}, "modalfmt: option '--to' needs a value (see modalfmt --help)\n"},
         {{"--nnf=yes"}, "modalfmt: option '--nnf' takes no value (see modalfmt --help)\n"},
-        {{"--role=boss"}, "modalfmt: unknown role 'boss' (see --help) (see modalfmt --help)\n"},
+        {{"--role=boss"}, "modalfmt: unknown role 'boss' (see modalfmt --help)\n"},
         // Everything is checked before any file is read.
         {{"-", "--bad"}, "modalfmt: unknown option '--bad' (see modalfmt --help)\n"},
     };
@@ -281,8 +281,8 @@ TEST(ModalfmtOptions, HelpAndVersion) {
 
 // Peak resident size in KB of modalfmt --to=`to` on `input`, as /usr/bin/time reports it.
 long peakkilobytes(const std::string& to, const std::string& input) {
-    commandrun run = runcommand("/usr/bin/time", {"-f", "%M", MODALFMT_PATH, "--to=" + to}, input,
-                                "/dev/null");
+    commandrun run =
+        runcommand("/usr/bin/time", {"-f", "%M", MODALFMT_PATH, "--to=" + to}, input, "/dev/null");
     EXPECT_EQ(run.status, 0) << run.err;
     return std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
 }
