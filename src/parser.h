@@ -98,7 +98,8 @@ class parser {
     };
     // For a front end that writes formulas its own way: when set, every finished command is
     // handed to it, and the parser itself neither prints an echo or a RETURN nor stores an
-    // assignment.
+    // assignment (so onecho is not called either). Unlike onecho, it also learns of the
+    // commands that print nothing, which tells it where each command ends.
     std::function<void(const command&)> oncommand;
 
     parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
