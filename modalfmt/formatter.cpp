@@ -81,10 +81,8 @@ int formatter::session(sourcewindow& window, const std::string& name) {
         commandfailed = true;
         anyerror = true;
         if (!shown) return;
-        std::string report = name + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
-                             ": error: " + e.message + "\n";
-        report += window.quote(e.offset, e.column);
-        errors << report << std::flush;
+        errors << name << ':' << e.line << ':' << e.column << ": error: " << e.message << '\n'
+               << window.quote(e.offset, e.column) << std::flush;
     };
     p.oncommand = [&](const parser::command& c) {
         if (std::exchange(commandfailed, false)) return;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -14,17 +13,17 @@ namespace {
 // As for a file that cannot be read.
 constexpr int wrongcommandline = 2;
 
-int run(const commandline& settings, fdoutbuf& output) {
+int run(const commandline& settings, fdoutbuf& output, std::ostream& errors) {
     std::ostream out(&output);
     int status = 0;
     switch (settings.what) {
     case commandline::request::wrong:
-        std::cerr << "modalfmt: " << settings.problem << " (see modalfmt --help)\n";
+        errors << "modalfmt: " << settings.problem << " (see modalfmt --help)\n";
         return wrongcommandline;
     case commandline::request::help: out << commandline::usage(); break;
     case commandline::request::version: out << "modalfmt " MODALFMT_VERSION "\n"; break;
     case commandline::request::format: {
-        formatter f(settings, output, std::cerr, STDIN_FILENO);
+        formatter f(settings, output, errors, STDIN_FILENO);
         for (const std::string& file : settings.files)
             status = std::max(status, f.formatfile(file));
         break;
@@ -38,17 +37,22 @@ int run(const commandline& settings, fdoutbuf& output) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Our own buffer over standard output: a write that fails is then ours to report.
+    // Our own buffers over both outputs: a write to standard output that fails is then ours to
+    // report, and each message goes to standard error in one write.
     fdoutbuf output(STDOUT_FILENO);
-    std::ios::sync_with_stdio(false);
+    fdoutbuf errorbuffer(STDERR_FILENO);
+    std::ostream errors(&errorbuffer);
     try {
-        return run(commandline(std::vector<std::string>(argv + 1, argv + argc)), output);
+        int status =
+            run(commandline(std::vector<std::string>(argv + 1, argv + argc)), output, errors);
+        errors.flush();
+        return status;
     } catch (const formatter::writeerror& e) {
-        std::cerr << "modalfmt: write error: " << e.what() << "\n";
+        errors << "modalfmt: write error: " << e.what() << "\n" << std::flush;
         return 1;
     } catch (const std::exception& e) {
         // Only a broken invariant or exhausted memory gets here: say so instead of aborting.
-        std::cerr << "modalfmt: internal error: " << e.what() << "\n";
+        errors << "modalfmt: internal error: " << e.what() << "\n" << std::flush;
         return 1;
     }
 }

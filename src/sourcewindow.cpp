@@ -53,21 +53,26 @@ void sourcewindow::restart() {
 }
 
 std::string sourcewindow::restofline(std::size_t from, std::size_t limit) {
+    // Up to the line end or the limit, whichever comes first, in the text and then in what was
+    // read ahead; reading on as long as neither has come.
+    auto upto = [&](std::string& rest, const char* p, std::size_t n) {
+        n = std::min(n, limit - rest.size());
+        const void* end = std::memchr(p, '\n', n);
+        std::size_t k = end ? static_cast<std::size_t>(static_cast<const char*>(end) - p) : n;
+        rest.append(p, k);
+        return end != nullptr || rest.size() == limit;
+    };
     std::string rest;
-    const char* base = text.get();
-    for (std::size_t i = from; i < size() && rest.size() < limit && base[i] != '\n'; ++i)
-        rest += base[i];
-    if (from + rest.size() < size() || rest.size() >= limit) return rest;
-    // The line goes on beyond the text: look in what was read ahead, and read on.
-    for (std::size_t i = 0;; ++i) {
-        if (i == ahead.size()) {
+    if (upto(rest, text.get() + from, size() - from)) return rest;
+    for (std::size_t seen = 0;;) {
+        if (seen == ahead.size()) {
             char more[512];
             std::size_t n = fetch(more, sizeof more);
             if (n == 0) return rest;
             ahead.append(more, n);
         }
-        if (ahead[i] == '\n' || rest.size() >= limit) return rest;
-        rest += ahead[i];
+        if (upto(rest, ahead.data() + seen, ahead.size() - seen)) return rest;
+        seen = ahead.size();
     }
 }
 
@@ -87,12 +92,18 @@ std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
     if (endcut) rest.resize(shown);
     if (!endcut && !rest.empty() && rest.back() == '\r') rest.pop_back();
 
+    // Control characters other than tabs are shown as blanks, which keeps every column.
+    auto visible = [](char c) {
+        return c == '\t' || static_cast<unsigned char>(c) >= 0x20 ? c : ' ';
+    };
     std::string shownline = startcut ? "..." : "";
     std::string marker = startcut ? "   " : "";
+    shownline.reserve(shownline.size() + (caret - from) + rest.size() + 3);
+    marker.reserve(marker.size() + (caret - from) + 1);
     for (std::size_t i = from; i < caret; ++i) {
         const char c = base[i];
         const auto byte = static_cast<unsigned char>(c);
-        shownline += c == '\t' || byte >= 0x20 ? c : ' ';
+        shownline += visible(c);
         // A tab under a tab keeps the caret in place however wide tabs are; the bytes that
         // continue a UTF-8 character take no column of their own.
         if (c == '\t')
@@ -101,7 +112,7 @@ std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
             marker += ' ';
     }
     for (char c : rest)
-        shownline += c == '\t' || static_cast<unsigned char>(c) >= 0x20 ? c : ' ';
+        shownline += visible(c);
     if (endcut) shownline += "...";
     return shownline + "\n" + marker + "^\n";
 }
