@@ -275,9 +275,11 @@
       heading.append(place, command.returned ? " RETURN" : " formula");
       card.append(heading);
       const list = document.createElement("dl");
+      const toolarge = `too large to show (more than ${command.nnfnodes - 1} nodes)`;
       row(list, "Prefix", command.prefix);
-      row(list, "Infix", command.infix, "not in this build yet: the infix writer is missing");
-      row(list, "Negation normal form", command.nnf, `too large to show (more than ${command.nnfnodes - 1} nodes)`);
+      row(list, "Infix", command.infix);
+      row(list, "Normal form", command.nnfinfix, toolarge);
+      row(list, "Normal form, prefix", command.nnf, toolarge);
       card.append(list, treefigure(command, index, index < drawnatonce));
       return card;
     });

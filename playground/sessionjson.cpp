@@ -1,12 +1,12 @@
 #include "sessionjson.h"
 
 #include "formtree.h"
+#include "infixnotation.h"
 #include "json.h"
 #include "parser.h"
 
 #include <cstdint>
 #include <exception>
-#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <vector>
@@ -50,17 +50,11 @@ class cappedbuf : public std::streambuf {
     bool wascut() const { return cut; }
 };
 
-// MISSING: the infix writer with the fewest parentheses is to come from the library (src/);
-// until it is there the page says that the infix form is not available.
-std::optional<std::string> infixform(const form&) {
-    return std::nullopt;
-}
-
-void appendoptional(std::string& out, const std::optional<std::string>& s) {
-    if (s)
-        json::appendstring(out, *s);
-    else
-        out += "null";
+// The input language with the fewest parentheses.
+std::string infixform(const form& f) {
+    std::ostringstream text;
+    infixnotation().write(f, text);
+    return text.str();
 }
 
 // What a session adds to the program's output, collected while it runs.
@@ -91,18 +85,23 @@ void describecommand(collected& c, const form& f, bool returned, const tokenizer
     f.appendprefix(prefix);
     json::appendstring(out, prefix);
     json::appendkey(out, "infix");
-    appendoptional(out, infixform(f));
+    json::appendstring(out, infixform(f));
 
     form nnf = f.nnf(1);
     std::uint64_t nnfnodes = formtree::countnodes(nnf, nnflimit);
     json::appendkey(out, "nnfnodes");
     json::appendnumber(out, nnfnodes);
-    json::appendkey(out, "nnf");
     if (nnfnodes <= nnflimit) {
         std::string text;
         nnf.appendprefix(text);
+        json::appendkey(out, "nnf");
         json::appendstring(out, text);
+        json::appendkey(out, "nnfinfix");
+        json::appendstring(out, infixform(nnf));
     } else {
+        json::appendkey(out, "nnf");
+        out += "null";
+        json::appendkey(out, "nnfinfix");
         out += "null";
     }
 

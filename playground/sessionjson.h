@@ -7,8 +7,8 @@
 // The page's view of one session over `text`, as a JSON object:
 //   "output"   everything the program prints for that input, byte for byte;
 //   "commands" per command that echoes a formula: the line of its ';', whether it was
-//              RETURN, its prefix, infix and negation normal forms and its tree
-//              (see formtree.h);
+//              RETURN, its prefix and infix forms, its negation normal form in both, and
+//              its tree (see formtree.h);
 //   "errors"   each error report: kind, message, line, column, token and whether the
 //              program kept quiet about it;
 //   "trace"    at a trace level from 1 to 3, what the library prints at that level.

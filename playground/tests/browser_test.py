@@ -235,13 +235,30 @@ class Playground(unittest.TestCase):
                 cards = self.script("""
                     return [...document.querySelectorAll('#commands .command')].map(card =>
                         [...card.querySelectorAll('dd')].map(dd => dd.textContent));""")
-                echoed = [c["prefix"] for c in self.result()["commands"]]
-                self.assertEqual([card[0] for card in cards], echoed)
+                commands = self.result()["commands"]
+                echoed = [c["prefix"] for c in commands]
+                self.assertEqual([card[:4] for card in cards],
+                                 [[c["prefix"], c["infix"], c["nnfinfix"], c["nnf"]]
+                                  for c in commands])
                 printed = [line.split("formula: ", 1)[1] if "formula: " in line
                            else line.split("returning ", 1)[1].split("parser returned")[0]
                            for line in nativeoutput(text).splitlines()
                            if line.startswith("    formula: ") or "returning " in line]
                 self.assertEqual(echoed, printed)
+                self.assertinfixreadsback(commands)
+
+    def assertinfixreadsback(self, commands):
+        """The infix forms, typed into the program, give the same formulas again. A
+        placeholder for an error has no infix form that the program reads."""
+        readable = [c for c in commands if not any(
+            mark in c["prefix"] for mark in ("< ERROR >", "< NOT FOUND >", "< wrong NNF >"))]
+        if not readable:
+            return
+        typed = "".join(f'{c["infix"]};\n{c["nnfinfix"]};\n' for c in readable)
+        echoes = [line for line in nativeoutput(typed).splitlines()
+                  if line.startswith("    formula: ")]
+        self.assertEqual(echoes, [f"    formula: {form}" for c in readable
+                                  for form in (c["prefix"], c["nnf"])], typed)
 
     def test_errors_are_marked_where_they_are(self):
         self.open()
