@@ -4,6 +4,7 @@
     bench/compare.py [--shared ../shared] [--work build-release/bench]
                      [--program build-release/modalrepl] [--modalfmt build-release/modalfmt]
                      [--runs 5] [--files mixed,wide,nnf,lwb,deep] [--scale 1]
+                     [--baseline OLD-MODALREPL]
 
 Builds the comparison programs (shared/peer/build.sh) and the inputs (shared/bench/gen.py)
 into the work folder unless they are there already, checks with shared/bench/run.py that all
@@ -13,6 +14,9 @@ programs interleaved so that a noisy machine hurts them alike. Prints the median
 input and the peak resident size. modalfmt runs with --to=prefix, which writes the formulas
 that modalrepl echoes; its time is shown with the ratio modalfmt / modalrepl. It reports the
 meta-variables that some inputs use without assigning them, and says so by its status 1.
+With --baseline, an earlier build of modalrepl runs in the same rounds, so that a change is
+measured before and after under the same load: its time, the ratio modalrepl / baseline and
+its peak resident size are added to each row.
 """
 
 import argparse
@@ -48,6 +52,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--files", default=FILES)
     ap.add_argument("--scale", default="1")
+    ap.add_argument("--baseline", help="an earlier modalrepl to time in the same rounds")
     a = ap.parse_args()
 
     peers = os.path.join(a.work, "peers")
@@ -66,6 +71,8 @@ def main():
                 ("modal-bison", [os.path.join(peers, "modal-bison")]),
                 ("modal-fast", [os.path.join(peers, "modal-fast")]),
                 ("modalfmt", [os.path.abspath(modalfmt), "--to=prefix"])]
+    if a.baseline:
+        programs.append(("baseline", [os.path.abspath(a.baseline)]))
     # An error in the input is no failure of modalfmt's.
     accepted = {"modalfmt": (0, 1)}
 
@@ -78,8 +85,10 @@ def main():
 
     print()
     print("| file | MB | modalrepl s | bison s | fast s | / bison | / fast | modalrepl MB/s "
-          "| RSS MiB modalrepl / bison / fast | modalfmt s | modalfmt / modalrepl |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|")
+          "| RSS MiB modalrepl / bison / fast | modalfmt s | modalfmt / modalrepl |" +
+          (" baseline s | modalrepl / baseline | baseline RSS MiB |" if a.baseline else ""))
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|" +
+          ("---:|---:|---:|" if a.baseline else ""))
     for f in files:
         path = os.path.join(data, f + ".txt")
         mb = os.path.getsize(path) / 1e6
@@ -99,11 +108,15 @@ def main():
         def ratio(other, of="modalrepl"):
             good = status[other] == 0 and status[of] == 0 and med[other] > 0
             return "%.2f" % (med[of] / med[other]) if good else "–"
-        print("| %s | %.1f | %s | %s | %s | %s | %s | %.1f | %.1f / %.1f / %.1f | %s | %s |" % (
+        row = "| %s | %.1f | %s | %s | %s | %s | %s | %.1f | %.1f / %.1f / %.1f | %s | %s |" % (
             f, mb, show("modalrepl"), show("modal-bison"), show("modal-fast"), ratio("modal-bison"),
             ratio("modal-fast"), mb / med["modalrepl"] if med["modalrepl"] > 0 else 0,
             rss["modalrepl"] / 1024, rss["modal-bison"] / 1024, rss["modal-fast"] / 1024,
-            show("modalfmt"), ratio("modalrepl", "modalfmt")), flush=True)
+            show("modalfmt"), ratio("modalrepl", "modalfmt"))
+        if a.baseline:
+            row += " %s | %s | %.1f |" % (show("baseline"), ratio("baseline"),
+                                         rss["baseline"] / 1024)
+        print(row, flush=True)
     return 0
 
 
