@@ -1,0 +1,169 @@
+#include "folnotation.h"
+
+#include <charconv>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+bool letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool alphanumeric(std::string_view text) {
+    for (char c : text)
+        if (!letter(c) && !digit(c)) return false;
+    return true;
+}
+
+// Unique to each name: after a _ comes either another _ or two hex digits.
+void escape(std::string_view name, std::string& out) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (char c : name) {
+        if (letter(c) || digit(c)) {
+            out += c;
+        } else if (c == '_') {
+            out += "__";
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '_';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+}
+
+// A step of the walk: a formula to translate at world X`world`, or text to write.
+struct step {
+    const form* f; // null for text
+    std::uint64_t world;
+    std::string_view text;
+};
+
+// The translation, written into a string that goes out in large pieces.
+class translation {
+    std::ostream& out;
+    std::string buffer;
+    std::vector<step> todo;
+
+    void flushsome() {
+        if (buffer.size() >= 1 << 16) flush();
+    }
+    void world(std::uint64_t w) {
+        char digits[24];
+        buffer += 'X';
+        buffer.append(digits, std::to_chars(digits, digits + sizeof digits, w).ptr);
+    }
+    void visit(const form& f, std::uint64_t w);
+
+  public:
+    explicit translation(std::ostream& o) : out(o) {}
+    void text(std::string_view s) { buffer += s; }
+    void run(const form& f, std::uint64_t w);
+    void flush() {
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+    }
+};
+
+// Writes what comes before the operands of `f` and leaves the rest on the stack, last first.
+void translation::visit(const form& f, std::uint64_t w) {
+    if (const variable* v = f.get<variable>()) {
+        buffer += folnotation::predicate(v->name);
+        buffer += '(';
+        world(w);
+        buffer += ')';
+    } else if (const nullary* c = f.get<nullary>()) {
+        buffer += c->op == op_true ? "$true" : "$false";
+    } else if (const unary* u = f.get<unary>()) {
+        buffer += "~ ";
+        todo.push_back({&u->sub, w, {}});
+    } else if (const binary* b = f.get<binary>()) {
+        buffer += '(';
+        todo.push_back({nullptr, 0, ")"});
+        todo.push_back({&b->right, w, {}});
+        switch (b->op) {
+        case op_and: todo.push_back({nullptr, 0, " & "}); break;
+        case op_or: todo.push_back({nullptr, 0, " | "}); break;
+        case op_imp: todo.push_back({nullptr, 0, " => "}); break;
+        default: todo.push_back({nullptr, 0, " <=> "}); break;
+        }
+        todo.push_back({&b->left, w, {}});
+    } else if (const modal* m = f.get<modal>()) {
+        const bool box = m->op == op_box;
+        buffer += box ? "(![" : "(?[";
+        world(w + 1);
+        buffer += "]: (";
+        buffer += folnotation::relation(m->ag);
+        buffer += '(';
+        world(w);
+        buffer += ',';
+        world(w + 1);
+        buffer += box ? ") => " : ") & ";
+        todo.push_back({nullptr, 0, "))"});
+        todo.push_back({&m->sub, w + 1, {}});
+    } else {
+        throw std::logic_error("dont know");
+    }
+}
+
+void translation::run(const form& top, std::uint64_t w) {
+    todo.push_back({&top, w, {}});
+    while (!todo.empty()) {
+        const step s = todo.back();
+        todo.pop_back();
+        if (s.f)
+            visit(*s.f, s.world);
+        else
+            buffer += s.text;
+        flushsome();
+    }
+}
+
+} // namespace
+
+std::string folnotation::predicate(const std::string& variable) {
+    if (!variable.empty() && variable[0] >= 'a' && variable[0] <= 'z' && alphanumeric(variable))
+        return variable;
+    std::string name = "p_";
+    escape(variable, name);
+    return name;
+}
+
+std::string folnotation::relation(const agent& a) {
+    const std::string& name = a.getstring();
+    std::string_view number =
+        name.size() > 1 && name[0] == '#' ? std::string_view(name).substr(1) : std::string_view();
+    bool numbered = !number.empty();
+    for (char c : number)
+        numbered = numbered && digit(c);
+    std::string functor = "r_";
+    if (numbered)
+        functor += number;
+    else if (!name.empty() && letter(name[0]) && alphanumeric(name))
+        functor += name;
+    else {
+        functor += '_';
+        escape(name, functor);
+    }
+    return functor;
+}
+
+void folnotation::write(const form& f, std::ostream& out, std::string_view name) {
+    ++written;
+    translation t(out);
+    t.text("fof(");
+    if (name.empty()) {
+        t.text("formula_");
+        t.text(std::to_string(written));
+    } else {
+        t.text(name);
+    }
+    t.text(", conjecture, ![X0]: ");
+    t.run(f, 0);
+    t.text(").");
+    t.flush();
+}

@@ -1,0 +1,35 @@
+#ifndef MODALREPL_FOLNOTATION_H
+#define MODALREPL_FOLNOTATION_H
+
+#include "agent.h"
+#include "form.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// The standard relational translation into TPTP's first-order form, with which a first-order
+// prover decides validity in multi-modal logic K: each formula becomes the conjecture that it
+// holds at every world X0, fof(NAME, conjecture, ![X0]: ...). A variable p holds at a world X
+// as p(X); [a]F holds at X as ![Y]: (r_a(X,Y) => F at Y) and <a>F as ?[Y]: (r_a(X,Y) & F at Y),
+// where Y is X1 under one modality, X2 under two, and so on. Every binary formula and every
+// quantified one is in parentheses, so that no reader has to know TPTP's rules for them.
+class folnotation {
+    std::uint64_t written = 0;
+
+  public:
+    // Writes `f` without a line end after it, named `name` if that is not empty, else
+    // formula_N for the N-th formula written.
+    void write(const form& f, std::ostream& out, std::string_view name = {});
+
+    // The predicate of a variable: its name if that is a lower word without _, which no other
+    // predicate is, and otherwise p_ and the name with every byte but letters and digits
+    // escaped, _ as __ and any other as _ and two hex digits.
+    static std::string predicate(const std::string& variable);
+    // The relation of an agent: r_N for the agent #N, r_ and the name for a name of letters and
+    // digits that starts with a letter, and r__ and the escaped name for any other.
+    static std::string relation(const agent& a);
+};
+
+#endif

@@ -1,0 +1,49 @@
+#ifndef MODALREPL_FORMULAREADER_H
+#define MODALREPL_FORMULAREADER_H
+
+#include "agent.h"
+#include "form.h"
+#include "readerror.h"
+#include "scanner.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reads the formulas of one input in a notation of its own, one formula at a time: only the
+// formula being read is held, however long the input is. A formula with an error is reported
+// and passed over, and reading goes on after it.
+class formulareader {
+  public:
+    struct entry {
+        form formula;
+        // What the input called the formula and what it is for, where the notation says so
+        // (TPTP's annotated formulas): both as written there, or empty.
+        std::string name;
+        std::string role;
+    };
+
+    // Called once for each formula with an error; without it, errors are passed over quietly.
+    std::function<void(const readerror&)> onerror;
+
+    virtual ~formulareader() = default;
+
+    // The next formula, or none at the end of the input.
+    std::optional<entry> next();
+
+  protected:
+    // The next formula, none at the end of the input; throws a readerror at the first error.
+    virtual std::optional<entry> read() = 0;
+    // After an error: passes over what is left of the formula that had it.
+    virtual void skipformula() = 0;
+
+    [[noreturn]] static void fail(std::string message, textplace at);
+    // Fails on the character at the front of `in`, which no token of the notation starts with.
+    [[noreturn]] static void unexpected(scanner& in);
+    // The agent that the modal language names by the number `digits`: "#" and its value
+    // modulo 2^32, so that [3]p of every notation is one modality.
+    static agent numbered(std::string_view digits);
+};
+
+#endif

@@ -1,0 +1,129 @@
+#include "lwbreader.h"
+
+#include <string_view>
+
+namespace {
+
+using grouping = precedenceparser::grouping;
+const precedenceparser::connective conjunction{"&", op_and, 4, grouping::left};
+const precedenceparser::connective disjunction{"v", op_or, 3, grouping::left};
+const precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
+const precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
+
+constexpr bool letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool wordchar(char c) {
+    return letter(c) || digit(c) || c == '_';
+}
+constexpr bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+constexpr bool inside(char c) {
+    return c != ';' && c != '\n';
+}
+constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
+constexpr filereader::charset blanks = scanner::charsetof(blank);
+constexpr filereader::charset insideformula = scanner::charsetof(inside);
+
+// The digits after "box" or "dia" in a modality of a numbered agent, or none.
+std::string_view modalindex(std::string_view word) {
+    std::string_view digits = word.substr(3);
+    if (digits.empty()) return digits;
+    for (char c : digits)
+        if (!digit(c)) return {};
+    return digits;
+}
+
+} // namespace
+
+lwbreader::lwbreader(std::istream& stream, const std::string& filename)
+    : in(filereader(&stream, filename)), first("#1") {}
+
+formulareader::entry lwbreader::take(textplace at, std::string_view ending) {
+    return entry{parser.finish(at, ending), {}, {}};
+}
+
+void lwbreader::word(textplace at) {
+    const std::uint64_t n = in.runend(1, wordchars);
+    const std::string_view text = in.text(n);
+    if (text == "v") {
+        parser.binary(disjunction, at);
+    } else if (text == "true" || text == "false") {
+        parser.operand(form(text[0] == 't' ? op_true : op_false), at, text);
+    } else if (text.starts_with("box") || text.starts_with("dia")) {
+        const logop op = text[0] == 'b' ? op_box : op_dia;
+        std::string_view digits = modalindex(text);
+        if (text.size() == 3)
+            parser.modality(op, first, at, text);
+        else if (!digits.empty())
+            parser.modality(op, numbered(digits), at, text);
+        else
+            parser.operand(form(std::string(text)), at, text);
+    } else {
+        parser.operand(form(std::string(text)), at, text);
+    }
+    in.takeplain(n);
+}
+
+std::optional<formulareader::entry> lwbreader::read() {
+    parser.clear();
+    for (;;) {
+        const int c = in.at(0);
+        const textplace at = in.place();
+        switch (c) {
+        case scanner::end:
+            if (parser.empty()) return std::nullopt;
+            return take(at, "the end of the input");
+        case '\n':
+            if (parser.complete()) {
+                entry e = take(at, "the end of the line");
+                in.take(1);
+                return e;
+            }
+            in.take(1);
+            continue;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\v':
+        case '\f': in.takeplain(in.runend(1, blanks)); continue;
+        case ';': {
+            if (parser.empty()) {
+                in.takeplain(1);
+                continue;
+            }
+            entry e = take(at, "';'");
+            in.takeplain(1);
+            return e;
+        }
+        case '~': parser.negation(at, "~"); break;
+        case '&': parser.binary(conjunction, at); break;
+        case '(': parser.open(at); break;
+        case ')': parser.close(at); break;
+        case '-':
+            if (in.at(1) != '>') unexpected(in);
+            parser.binary(implication, at);
+            in.takeplain(2);
+            continue;
+        case '<':
+            if (in.at(1) != '-' || in.at(2) != '>') unexpected(in);
+            parser.binary(equivalence, at);
+            in.takeplain(3);
+            continue;
+        default:
+            if (!letter(static_cast<char>(c))) unexpected(in);
+            word(at);
+            continue;
+        }
+        in.takeplain(1);
+    }
+}
+
+void lwbreader::skipformula() {
+    in.takeplain(in.runend(0, insideformula));
+    if (in.at(0) != scanner::end) in.take(1);
+}

@@ -1,0 +1,15 @@
+#ifndef MODALREPL_TEXTPLACE_H
+#define MODALREPL_TEXTPLACE_H
+
+#include <cstdint>
+
+// Where a piece of input starts: line and column, both counted from 1. The column counts
+// bytes, so a tab or a byte of a UTF-8 sequence is one column, as compilers count them.
+struct textplace {
+    std::uint64_t line;
+    std::uint64_t column;
+
+    bool operator==(const textplace&) const = default;
+};
+
+#endif

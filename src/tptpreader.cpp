@@ -1,0 +1,396 @@
+#include "tptpreader.h"
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// TPTP's connectives all have one level: only & and | chain, each with itself, to the left.
+using grouping = precedenceparser::grouping;
+const precedenceparser::connective conjunction{"&", op_and, 1, grouping::left};
+const precedenceparser::connective disjunction{"|", op_or, 1, grouping::left};
+const precedenceparser::connective implication{"=>", op_imp, 1, grouping::none};
+const precedenceparser::connective converse{"<=", op_imp, 1, grouping::none, true};
+const precedenceparser::connective equivalence{"<=>", op_equiv, 1, grouping::none};
+const precedenceparser::connective exclusion{"<~>", op_equiv, 1, grouping::none, false, true};
+const precedenceparser::connective neither{"~|", op_or, 1, grouping::none, false, true};
+const precedenceparser::connective notboth{"~&", op_and, 1, grouping::none, false, true};
+
+constexpr bool lower(int c) {
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool upper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool digit(int c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool wordchar(char c) {
+    return lower(c) || upper(c) || digit(c) || c == '_';
+}
+constexpr bool white(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
+constexpr filereader::charset digitchars = scanner::charsetof([](char c) { return digit(c); });
+constexpr filereader::charset whitechars = scanner::charsetof([](char c) { return white(c); });
+constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
+constexpr filereader::charset notstar = scanner::charsetof([](char c) { return c != '*'; });
+
+std::string outside(std::string_view construct) {
+    return std::string(construct) + " is outside propositional modal logic";
+}
+
+} // namespace
+
+tptpreader::tptpreader(std::istream& stream, const std::string& filename)
+    : in(filereader(&stream, filename)), first("#1") {}
+
+void tptpreader::skipblank() {
+    for (;;) {
+        const int c = in.at(0);
+        if (white(c)) {
+            in.take(in.runend(1, whitechars));
+        } else if (c == '%') {
+            in.takeplain(in.runend(1, notlineend));
+        } else if (c == '/' && in.at(1) == '*') {
+            const textplace at = in.place();
+            std::uint64_t i = 2;
+            for (;;) {
+                i = in.runend(i, notstar);
+                if (in.at(i) == scanner::end) fail("comment without its closing '*/'", at);
+                if (in.at(i + 1) == '/') break;
+                ++i;
+            }
+            in.take(i + 2);
+        } else {
+            return;
+        }
+    }
+}
+
+void tptpreader::expect(char c, std::string_view what) {
+    skipblank();
+    if (in.at(0) != static_cast<unsigned char>(c)) fail(std::string(what), in.place());
+    in.takeplain(1);
+}
+
+std::string tptpreader::lowerword(std::string_view what) {
+    skipblank();
+    if (!lower(in.at(0))) fail("missing " + std::string(what), in.place());
+    const std::uint64_t n = in.runend(1, wordchars);
+    std::string word(in.text(n));
+    in.takeplain(n);
+    return word;
+}
+
+// As written, quotes and all, so that it can be written again as it was.
+std::string tptpreader::name() {
+    skipblank();
+    const int c = in.at(0);
+    if (c == '\'') {
+        std::string text = quoted();
+        std::string written = "'";
+        for (char q : text) {
+            if (q == '\'' || q == '\\') written += '\\';
+            written += q;
+        }
+        written += '\'';
+        return written;
+    }
+    if (!lower(c) && !digit(c)) fail("missing the name of the annotated formula", in.place());
+    const std::uint64_t n = in.runend(1, lower(c) ? wordchars : digitchars);
+    std::string word(in.text(n));
+    in.takeplain(n);
+    return word;
+}
+
+std::string tptpreader::quoted() {
+    const textplace at = in.place();
+    std::string text;
+    std::uint64_t i = 1;
+    for (;;) {
+        const int c = in.at(i);
+        if (c == scanner::end || c == '\n') fail("quoted atom without its closing quote", at);
+        if (c == '\'') break;
+        if (c == '\\') {
+            const int escaped = in.at(i + 1);
+            if (escaped != '\\' && escaped != '\'')
+                fail("in a quoted atom, '\\' escapes only '\\' and '''", in.place());
+            text += static_cast<char>(escaped);
+            i += 2;
+            continue;
+        }
+        text += static_cast<char>(c);
+        ++i;
+    }
+    if (text.empty()) fail("empty quoted atom", at);
+    in.takeplain(i + 1);
+    return text;
+}
+
+void tptpreader::atom(textplace at) {
+    if (in.at(0) == '\'') {
+        std::string text = quoted();
+        parser.operand(form(std::move(text)), at, "'");
+    } else {
+        const std::uint64_t n = in.runend(1, wordchars);
+        const std::string_view text = in.text(n);
+        parser.operand(form(std::string(text)), at, text);
+        in.takeplain(n);
+    }
+    skipblank();
+    if (in.at(0) == '(') fail(outside("an atom with arguments"), at);
+}
+
+agent tptpreader::index() {
+    skipblank();
+    if (in.at(0) != '#') fail("missing '#' before the index of the modality", in.place());
+    in.takeplain(1);
+    const int c = in.at(0);
+    if (c == '\'') return agent(quoted());
+    if (!lower(c) && !digit(c)) fail("missing the index after '#'", in.place());
+    const std::uint64_t n = in.runend(1, lower(c) ? wordchars : digitchars);
+    const std::string_view text = in.text(n);
+    const agent ag = lower(c) ? agent(std::string(text)) : numbered(text);
+    in.takeplain(n);
+    return ag;
+}
+
+// {$box} @, {$dia(#a)} @ and the like, at the {.
+void tptpreader::modality(textplace at) {
+    in.takeplain(1);
+    skipblank();
+    if (in.at(0) != '$' || !lower(in.at(1))) fail("missing '$box' or '$dia' after '{'", in.place());
+    const std::uint64_t n = in.runend(2, wordchars);
+    const std::string_view word = in.text(n);
+    if (word != "$box" && word != "$dia")
+        fail("unknown modality '" + std::string(word) + "': only $box and $dia are read",
+             in.place());
+    const logop op = word == "$box" ? op_box : op_dia;
+    in.takeplain(n);
+    skipblank();
+    agent ag = first;
+    if (in.at(0) == '(') {
+        in.takeplain(1);
+        ag = index();
+        expect(')', "missing ')' after the index of the modality");
+    }
+    expect('}', "missing '}' after the modality");
+    expect('@', "missing '@' after the modality");
+    parser.modality(op, ag, at, op == op_box ? "{$box}" : "{$dia}");
+}
+
+// [.], <.>, [#a] and <#a>, at the bracket.
+void tptpreader::shortmodality(logop op, textplace at) {
+    const char closing = op == op_box ? ']' : '>';
+    in.takeplain(1);
+    skipblank();
+    agent ag = first;
+    if (in.at(0) == '.')
+        in.takeplain(1);
+    else
+        ag = index();
+    expect(closing, "missing '" + std::string(1, closing) + "' after the modality");
+    parser.modality(op, ag, at, op == op_box ? "[" : "<");
+}
+
+// Every token of a formula but atoms and parentheses, at its first character.
+void tptpreader::symbol(textplace at) {
+    const int c = in.at(0);
+    const int next = in.at(1);
+    std::uint64_t length = 1;
+    switch (c) {
+    case '~':
+        if (next == '|' || next == '&') {
+            parser.binary(next == '|' ? neither : notboth, at);
+            length = 2;
+        } else {
+            parser.negation(at, "~");
+        }
+        break;
+    case '&': parser.binary(conjunction, at); break;
+    case '|': parser.binary(disjunction, at); break;
+    case '=':
+        if (next != '>') fail(outside("equality '='"), at);
+        parser.binary(implication, at);
+        length = 2;
+        break;
+    case '<':
+        if (next == '=') {
+            const bool both = in.at(2) == '>';
+            parser.binary(both ? equivalence : converse, at);
+            length = both ? 3 : 2;
+        } else if (next == '~') {
+            if (in.at(2) != '>') unexpected(in);
+            parser.binary(exclusion, at);
+            length = 3;
+        } else {
+            shortmodality(op_dia, at);
+            return;
+        }
+        break;
+    case '[': {
+        int i = 1;
+        while (white(in.at(i)))
+            ++i;
+        if (in.at(i) != '.' && in.at(i) != '#') fail(outside("a tuple '['"), at);
+        shortmodality(op_box, at);
+        return;
+    }
+    case '{': modality(at); return;
+    case '$': {
+        const std::uint64_t n = lower(next) || next == '$' ? in.runend(2, wordchars) : 1;
+        const std::string_view word = in.text(n);
+        if (word == "$true" || word == "$false")
+            parser.operand(form(word == "$true" ? op_true : op_false), at, word);
+        else
+            fail(outside("'" + std::string(word) + "'"), at);
+        length = n;
+        break;
+    }
+    case '!':
+        if (next == '=') fail(outside("inequality '!='"), at);
+        fail(outside("the quantifier '!'"), at);
+    case '?': fail(outside("the quantifier '?'"), at);
+    case '^': fail(outside("the lambda '^'"), at);
+    case '@': fail(outside("application '@'"), at);
+    case '"': fail(outside("a distinct object"), at);
+    default:
+        if (upper(c)) {
+            const std::uint64_t n = in.runend(1, wordchars);
+            fail(outside("the variable " + std::string(in.text(n))), at);
+        }
+        if (digit(c) || ((c == '+' || c == '-') && digit(next))) fail(outside("a number"), at);
+        unexpected(in);
+    }
+    in.takeplain(length);
+}
+
+form tptpreader::formula() {
+    for (;;) {
+        skipblank();
+        const textplace at = in.place();
+        const int c = in.at(0);
+        if (c == ',' || (c == ')' && parser.openparentheses() == 0))
+            return parser.finish(at, c == ',' ? "','" : "')'");
+        if (c == '(') {
+            parser.open(at);
+            in.takeplain(1);
+        } else if (c == ')') {
+            parser.close(at);
+            in.takeplain(1);
+        } else if (lower(c) || c == '\'') {
+            atom(at);
+        } else {
+            symbol(at);
+        }
+    }
+}
+
+void tptpreader::skipnested() {
+    std::uint64_t depth = 0;
+    for (;;) {
+        skipblank();
+        const int c = in.at(0);
+        if (c == scanner::end) fail("missing ')' at the end of the annotated formula", in.place());
+        if (c == ')' && depth == 0) return;
+        if (c == '\'') {
+            quoted();
+            continue;
+        }
+        if (c == '"') {
+            std::uint64_t i = 1;
+            while (in.at(i) != '"' && in.at(i) != scanner::end && in.at(i) != '\n')
+                i += in.at(i) == '\\' ? 2 : 1;
+            if (in.at(i) != '"') fail("distinct object without its closing '\"'", in.place());
+            in.take(i + 1);
+            continue;
+        }
+        if (c == '(' || c == '[') ++depth;
+        if (c == ')' || c == ']') {
+            if (depth == 0) fail("unexpected ']'", in.place());
+            --depth;
+        }
+        in.takeplain(1);
+    }
+}
+
+bool tptpreader::atannotatedformula() {
+    if (!lower(in.at(0))) return false;
+    const std::uint64_t n = in.runend(1, wordchars);
+    if (in.at(n) != '(') return false;
+    const std::string_view word = in.text(n);
+    return word == "tff" || word == "thf" || word == "fof" || word == "cnf" || word == "tcf" ||
+           word == "include";
+}
+
+std::optional<formulareader::entry> tptpreader::read() {
+    for (;;) {
+        parser.clear();
+        skipblank();
+        const int c = in.at(0);
+        if (c == scanner::end) return std::nullopt;
+        const textplace at = in.place();
+        // Each error is thrown behind the keyword, so that passing over the rest of the
+        // formula never stops at its start again.
+        const std::uint64_t n = lower(c) ? in.runend(1, wordchars) : 0;
+        const std::string keyword(in.text(n));
+        in.takeplain(n);
+        if (keyword == "include") fail("include is not read: the formulas must be in the file", at);
+        if (keyword == "cnf" || keyword == "tcf" || keyword == "tpi")
+            fail("'" + keyword + "' formulas are not read: only tff, thf and fof", at);
+        if (keyword != "tff" && keyword != "thf" && keyword != "fof") {
+            if (n == 0) in.takeplain(1);
+            fail("expected an annotated formula such as tff(NAME, ROLE, FORMULA).", at);
+        }
+        expect('(', "missing '(' after '" + keyword + "'");
+        std::string label = name();
+        expect(',', "missing ',' after the name");
+        std::string role = lowerword("the role of the annotated formula");
+        expect(',', "missing ',' after the role");
+        if (role == "logic" || role == "type") {
+            skipnested();
+        } else {
+            form f = formula();
+            if (in.at(0) == ',') {
+                in.takeplain(1);
+                skipnested();
+            }
+            expect(')', "missing ')' at the end of the annotated formula");
+            expect('.', "missing '.' after the annotated formula");
+            return entry{std::move(f), std::move(label), std::move(role)};
+        }
+        expect(')', "missing ')' at the end of the annotated formula");
+        expect('.', "missing '.' after the annotated formula");
+    }
+}
+
+// Up to the ). that ends the annotated formula, or up to the start of the next one on a line
+// of its own, whichever comes first: a missing ). costs no more than its own formula.
+void tptpreader::skipformula() {
+    for (;;) {
+        if (in.place().column == 1 && atannotatedformula()) return;
+        const int c = in.at(0);
+        if (c == scanner::end) return;
+        if (c == '\'' || c == '"') {
+            std::uint64_t i = 1;
+            while (in.at(i) != c && in.at(i) != scanner::end && in.at(i) != '\n')
+                i += in.at(i) == '\\' ? 2 : 1;
+            in.take(in.at(i) == c ? i + 1 : i);
+        } else if (c == '%') {
+            in.takeplain(in.runend(1, notlineend));
+        } else if (c == ')') {
+            std::uint64_t i = 1;
+            while (white(in.at(i)))
+                ++i;
+            if (in.at(i) == '.') {
+                in.take(i + 1);
+                return;
+            }
+            in.take(i);
+        } else {
+            in.take(1);
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#ifndef MODALREPL_TPTPREADER_H
+#define MODALREPL_TPTPREADER_H
+
+#include "formulareader.h"
+#include "precedenceparser.h"
+#include "scanner.h"
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+// The modal problems of the TPTP library: annotated formulas tff(NAME, ROLE, FORMULA). (or
+// thf or fof), each one formula that keeps its name and role, with % and /* */ comments. The
+// logic line (role logic) and type declarations are passed over.
+//
+// Formulas use ~ & | => <= <=> <~> ~| ~& with $true and $false, the modalities {$box} @ (F),
+// {$dia} @ (F), {$box(#a)} @ (F), {$dia(#a)} @ (F) and their short forms [.] F, <.> F, [#a] F,
+// <#a> F, and atoms that are lower words or single-quoted. An index that is a number is the
+// numbered agent of the modal language ({$box(#3)} is [3]), and the modalities without an
+// index are those of agent #1. TPTP gives its connectives no precedence: a binary formula that
+// mixes two connectives needs parentheses, and only & and | chain.
+//
+// Whatever is outside propositional multi-modal logic (quantifiers, variables, equality,
+// terms with arguments, numbers, include) is an error that names the construct.
+class tptpreader : public formulareader {
+    scanner in;
+    precedenceparser parser;
+    agent first;
+
+    void skipblank();
+    void expect(char c, std::string_view what);
+    std::string lowerword(std::string_view what);
+    std::string name();
+    // The name in a quoted atom at the front, which it takes.
+    std::string quoted();
+    form formula();
+    void atom(textplace at);
+    void symbol(textplace at);
+    void modality(textplace at);
+    void shortmodality(logop op, textplace at);
+    agent index();
+    // Takes everything up to the ) that closes the annotated formula, which it leaves.
+    void skipnested();
+    // Whether the front starts a line with the keyword of an annotated formula or include.
+    bool atannotatedformula();
+
+  public:
+    tptpreader(std::istream& stream, const std::string& filename);
+
+  protected:
+    std::optional<entry> read() override;
+    void skipformula() override;
+};
+
+#endif
