@@ -53,7 +53,10 @@ void intohyloreader::skipblank() {
         } else if (c == '{') {
             const textplace at = in.place();
             const std::uint64_t n = in.runend(1, notcommentend);
-            if (in.at(n) != '}') fail("comment without its closing '}'", at);
+            if (in.at(n) != '}') {
+                inblock = false; // the comment took the rest of the input, end and all
+                fail("comment without its closing '}'", at);
+            }
             in.take(n + 1);
         } else if (c != scanner::end && white(static_cast<char>(c))) {
             in.take(in.runend(1, whitechars));
@@ -61,6 +64,22 @@ void intohyloreader::skipblank() {
             return;
         }
     }
+}
+
+// The declarations in braces after "signature", which may hold braces of their own.
+void intohyloreader::skipsignature() {
+    while (white(static_cast<char>(in.at(0))) || in.at(0) == '%')
+        in.take(in.at(0) == '%' ? in.runend(1, notlineend) : 1);
+    if (in.at(0) != '{') fail("missing '{' after 'signature'", in.place());
+    const textplace at = in.place();
+    std::uint64_t depth = 0;
+    do {
+        const int c = in.at(0);
+        if (c == scanner::end) fail("signature without its closing '}'", at);
+        depth += c == '{';
+        depth -= c == '}';
+        in.take(1);
+    } while (depth > 0);
 }
 
 void intohyloreader::word(textplace at) {
@@ -114,7 +133,7 @@ std::optional<formulareader::entry> intohyloreader::read() {
             const std::string_view text = in.text(n);
             if (text == "signature") {
                 in.takeplain(n);
-                skipblank(); // the block of declarations is a comment in braces
+                skipsignature();
             } else if (text == "begin") {
                 in.takeplain(n);
                 inblock = true;

@@ -23,6 +23,7 @@ class intohyloreader : public formulareader {
 
     // Takes white space and comments, and fails on a comment without its end.
     void skipblank();
+    void skipsignature();
     void word(textplace at);
     void modality(logop op, char closing, textplace at);
 

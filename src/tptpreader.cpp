@@ -116,7 +116,8 @@ std::string tptpreader::quoted() {
         if (c == '\\') {
             const int escaped = in.at(i + 1);
             if (escaped != '\\' && escaped != '\'')
-                fail("in a quoted atom, '\\' escapes only '\\' and '''", in.place());
+                fail("in a quoted atom, '\\' escapes only '\\' and '''",
+                     {at.line, at.column + i}); // no line end is before it
             text += static_cast<char>(escaped);
             i += 2;
             continue;
