@@ -36,6 +36,23 @@ void escape(std::string_view name, std::string& out) {
     }
 }
 
+// A name as TPTP reads it: a lower word or an integer as it is, any other quoted.
+void tptpname(std::string_view name, std::string& out) {
+    bool plain = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || digit(name[0]));
+    for (char c : name)
+        plain = plain && (digit(name[0]) ? digit(c) : letter(c) || digit(c) || c == '_');
+    if (plain) {
+        out += name;
+        return;
+    }
+    out += '\'';
+    for (char c : name) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '\'';
+}
+
 // A step of the walk: a formula to translate at world X`world`, or text to write.
 struct step {
     const form* f; // null for text
@@ -154,15 +171,14 @@ std::string folnotation::relation(const agent& a) {
 
 void folnotation::write(const form& f, std::ostream& out, std::string_view name) {
     ++written;
+    std::string head = "fof(";
+    if (name.empty())
+        head += "formula_" + std::to_string(written);
+    else
+        tptpname(name, head);
+    head += ", conjecture, ![X0]: ";
     translation t(out);
-    t.text("fof(");
-    if (name.empty()) {
-        t.text("formula_");
-        t.text(std::to_string(written));
-    } else {
-        t.text(name);
-    }
-    t.text(", conjecture, ![X0]: ");
+    t.text(head);
     t.run(f, 0);
     t.text(").");
     t.flush();

@@ -19,8 +19,8 @@ class folnotation {
     std::uint64_t written = 0;
 
   public:
-    // Writes `f` without a line end after it, named `name` if that is not empty, else
-    // formula_N for the N-th formula written.
+    // Writes `f` without a line end after it, named `name` if that is not empty (in quotes
+    // unless it is a lower word or an integer), else formula_N for the N-th formula written.
     void write(const form& f, std::ostream& out, std::string_view name = {});
 
     // The predicate of a variable: its name if that is a lower word without _, which no other

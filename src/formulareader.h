@@ -19,7 +19,8 @@ class formulareader {
     struct entry {
         form formula;
         // What the input called the formula and what it is for, where the notation says so
-        // (TPTP's annotated formulas): both as written there, or empty.
+        // (TPTP's annotated formulas), or empty. The name is without the quotes that it may
+        // have had.
         std::string name;
         std::string role;
     };

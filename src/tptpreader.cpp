@@ -84,20 +84,11 @@ std::string tptpreader::lowerword(std::string_view what) {
     return word;
 }
 
-// As written, quotes and all, so that it can be written again as it was.
+// A quoted name without its quotes.
 std::string tptpreader::name() {
     skipblank();
     const int c = in.at(0);
-    if (c == '\'') {
-        std::string text = quoted();
-        std::string written = "'";
-        for (char q : text) {
-            if (q == '\'' || q == '\\') written += '\\';
-            written += q;
-        }
-        written += '\'';
-        return written;
-    }
+    if (c == '\'') return quoted();
     if (!lower(c) && !digit(c)) fail("missing the name of the annotated formula", in.place());
     const std::uint64_t n = in.runend(1, lower(c) ? wordchars : digitchars);
     std::string word(in.text(n));

@@ -62,12 +62,22 @@ TEST(FolNotation, NamesAndNumbers) {
     std::ostringstream out;
     fol.write(var("p"), out);
     out << '\n';
-    fol.write(var("q"), out, "'my goal'");
+    fol.write(var("q"), out, "my goal");
     out << '\n';
     fol.write(var("r"), out);
+    for (const char* name : {"k_1", "42", "it's", "a\\b", "Up", "4a"}) {
+        out << '\n';
+        fol.write(var("s"), out, name);
+    }
     EXPECT_EQ(out.str(), "fof(formula_1, conjecture, ![X0]: p(X0)).\n"
                          "fof('my goal', conjecture, ![X0]: q(X0)).\n"
-                         "fof(formula_3, conjecture, ![X0]: r(X0)).");
+                         "fof(formula_3, conjecture, ![X0]: r(X0)).\n"
+                         "fof(k_1, conjecture, ![X0]: s(X0)).\n"
+                         "fof(42, conjecture, ![X0]: s(X0)).\n"
+                         "fof('it\\'s', conjecture, ![X0]: s(X0)).\n"
+                         "fof('a\\\\b', conjecture, ![X0]: s(X0)).\n"
+                         "fof('Up', conjecture, ![X0]: s(X0)).\n"
+                         "fof('4a', conjecture, ![X0]: s(X0)).");
 }
 
 TEST(FolNotation, PredicatesAndRelations) {

@@ -48,12 +48,13 @@ TEST(TptpReader, AnnotatedFormulasKeepTheirNameAndRole) {
         "tff(p_type, type, p: $o).\n"
         "/* two\n   lines */ tff(axiom_1, axiom, p).\n"
         "thf(2, hypothesis, q, file('x.p', 'a b'), [useful(info)]).\n"
+        "tff('it\\'s', lemma, r).\n"
         "fof('my goal', conjecture, p & q).\n";
     readout got = readall<tptpreader>(input);
     EXPECT_TRUE(got.errors.empty());
-    EXPECT_EQ(got.formulas, (std::vector<std::string>{"p", "q", "&( p, q )"}));
-    EXPECT_EQ(got.labels,
-              (std::vector<std::string>{"axiom_1 axiom", "2 hypothesis", "'my goal' conjecture"}));
+    EXPECT_EQ(got.formulas, (std::vector<std::string>{"p", "q", "r", "&( p, q )"}));
+    EXPECT_EQ(got.labels, (std::vector<std::string>{"axiom_1 axiom", "2 hypothesis", "it's lemma",
+                                                    "my goal conjecture"}));
 }
 
 TEST(TptpReader, ConstructsOutsideModalLogicAreNamed) {
