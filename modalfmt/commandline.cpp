@@ -12,8 +12,8 @@ struct optionspec {
     bool hasvalue;
 };
 
-constexpr optionspec options[] = {
-    {"to", true}, {"nnf", false}, {"role", true}, {"help", false}, {"version", false}};
+constexpr optionspec options[] = {{"to", true},   {"from", true},  {"nnf", false},
+                                  {"role", true}, {"help", false}, {"version", false}};
 
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
@@ -28,7 +28,12 @@ std::string joined(const std::vector<std::string>& names) {
 
 const std::vector<std::string>& commandline::notations() {
     static const std::vector<std::string> names = {"prefix", "infix", "unicode", "latex",
-                                                   "tptp",   "dot",   "json"};
+                                                   "tptp",   "dot",   "json",    "fol"};
+    return names;
+}
+
+const std::vector<std::string>& commandline::inputnotations() {
+    static const std::vector<std::string> names = {"modal", "tptp", "lwb", "intohylo", "unicode"};
     return names;
 }
 
@@ -38,14 +43,18 @@ const char* commandline::usage() {
            "the notation that a prover or a paper needs, one formula per line.\n"
            "With no FILE, or when FILE is -, read standard input.\n"
            "\n"
-           "  --to=NOTATION  write NOTATION: prefix (the default), infix, unicode, latex,\n"
-           "                 tptp, dot or json\n"
-           "  --nnf          write the negation normal form of each formula\n"
-           "  --role=ROLE    the role of each formula in tptp: axiom, hypothesis,\n"
-           "                 definition, assumption, lemma, theorem, corollary,\n"
-           "                 conjecture (the default), negated_conjecture, plain, unknown\n"
-           "  --help         show this help and exit\n"
-           "  --version      show the version and exit\n"
+           "  --from=NOTATION  read NOTATION: modal (the default: the language of\n"
+           "                   modalrepl), tptp, lwb, intohylo or unicode\n"
+           "  --to=NOTATION    write NOTATION: prefix (the default), infix, unicode,\n"
+           "                   latex, tptp, dot, json or fol (the first-order form of\n"
+           "                   each formula's validity in K, for a first-order prover)\n"
+           "  --nnf            write the negation normal form of each formula\n"
+           "  --role=ROLE      the role in tptp of each formula whose input gives it none:\n"
+           "                   axiom, hypothesis, definition, assumption, lemma, theorem,\n"
+           "                   corollary, conjecture (the default), negated_conjecture,\n"
+           "                   plain, unknown\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
            "\n"
            "Errors go to standard error as FILE:LINE:COLUMN: error: MESSAGE, with the line\n"
            "and a caret under the place; a command with an error writes nothing.\n"
@@ -119,13 +128,13 @@ bool commandline::option(const std::string& given, const std::string* value,
         value = next;
         tooknext = true;
     }
-    if (name == "to") {
-        const std::vector<std::string>& names = notations();
+    if (name == "to" || name == "from") {
+        const std::vector<std::string>& names = name == "to" ? notations() : inputnotations();
         if (std::find(names.begin(), names.end(), *value) == names.end()) {
             problem = "unknown notation '" + *value + "': choose " + joined(names);
             return false;
         }
-        notation = *value;
+        (name == "to" ? notation : from) = *value;
     } else if (name == "role") {
         if (!tptpnotation::validrole(*value)) {
             problem = "unknown role '" + *value + "'";

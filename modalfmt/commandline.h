@@ -13,6 +13,7 @@ class commandline {
 
     request what = request::format;
     std::string notation = "prefix";
+    std::string from = "modal";
     bool nnf = false;
     std::string role = "conjecture";
     // In the order given; "-" is standard input.
@@ -24,8 +25,9 @@ class commandline {
 
     // The text of --help.
     static const char* usage();
-    // The names that --to takes.
+    // The names that --to takes, and those that --from takes.
     static const std::vector<std::string>& notations();
+    static const std::vector<std::string>& inputnotations();
 
   private:
     // Handles one option; false if it is wrong (problem then says why). `value` is the

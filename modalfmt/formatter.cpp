@@ -2,19 +2,25 @@
 
 #include "commandline.h"
 #include "dotnotation.h"
+#include "folnotation.h"
 #include "infixnotation.h"
+#include "intohyloreader.h"
 #include "jsonnotation.h"
 #include "latexnotation.h"
+#include "lwbreader.h"
 #include "parser.h"
 #include "prefixnotation.h"
 #include "tptpnotation.h"
+#include "tptpreader.h"
 #include "unicodenotation.h"
+#include "unicodereader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -27,14 +33,24 @@ std::unique_ptr<notation> notationnamed(const std::string& name, const std::stri
     if (name == "tptp") return std::make_unique<tptpnotation>(role);
     if (name == "dot") return std::make_unique<dotnotation>();
     if (name == "json") return std::make_unique<jsonnotation>();
+    if (name == "fol") return std::make_unique<folnotation>();
     return std::make_unique<prefixnotation>();
+}
+
+// The reader of every notation but the modal language.
+std::unique_ptr<formulareader> readernamed(const std::string& name, std::istream& input,
+                                           const std::string& filename) {
+    if (name == "tptp") return std::make_unique<tptpreader>(input, filename);
+    if (name == "lwb") return std::make_unique<lwbreader>(input, filename);
+    if (name == "intohylo") return std::make_unique<intohyloreader>(input, filename);
+    return std::make_unique<unicodereader>(input, filename);
 }
 
 } // namespace
 
 formatter::formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in)
-    : writer(notationnamed(settings.notation, settings.role)), nnf(settings.nnf), output(output),
-      out(&output), errors(errors), in(in) {}
+    : writer(notationnamed(settings.notation, settings.role)), from(settings.from),
+      nnf(settings.nnf), output(output), out(&output), errors(errors), in(in) {}
 
 int formatter::formatfile(const std::string& path) {
     if (path == "-") {
@@ -58,12 +74,23 @@ int formatter::formatfile(const std::string& path) {
     return status;
 }
 
-// Each command learns at its end whether it had an error: the parser reports errors as it
-// finds them, and then hands on the command, repaired, when its ; has been read.
 int formatter::session(sourcewindow& window, const std::string& name) {
     std::istream input(&window);
     // Whatever has been written goes out before the reader waits for more input.
     input.tie(&out);
+    const bool anyerror =
+        from == "modal" ? readcommands(input, window, name) : readformulas(input, window, name);
+    checkoutput(output);
+    if (!window.failure().empty()) {
+        errors << "modalfmt: " << name << ": " << window.failure() << "\n" << std::flush;
+        return unreadable;
+    }
+    return anyerror ? inputerror : 0;
+}
+
+// Each command learns at its end whether it had an error: the parser reports errors as it
+// finds them, and then hands on the command, repaired, when its ; has been read.
+bool formatter::readcommands(std::istream& input, sourcewindow& window, const std::string& name) {
     varstore<form> store;
     tokenizer tok(filereader(&input, name));
     parser p(tok, store, out);
@@ -73,16 +100,14 @@ int formatter::session(sourcewindow& window, const std::string& name) {
     bool commandfailed = false;
     bool anyerror = false;
     p.onerror = [&](const errorreport& e) {
-        // Input that ends because it could not be read is reported as that, once, below.
+        // Input that ends because it could not be read is reported as that, once, after it.
         if (!window.failure().empty() && e.offending && e.offending->type == sym_EOF) return;
         // Each command gets a message for its first error; one that follows an earlier error
         // closely is taken for a consequence of it.
         const bool shown = e.what == errorreport::kind::undefined || !e.quiet || !commandfailed;
         commandfailed = true;
         anyerror = true;
-        if (!shown) return;
-        errors << name << ':' << e.line << ':' << e.column << ": error: " << e.message << '\n'
-               << window.quote(e.offset, e.column) << std::flush;
+        if (shown) report(window, name, {e.line, e.column, e.offset}, e.message);
     };
     p.oncommand = [&](const parser::command& c) {
         if (std::exchange(commandfailed, false)) return;
@@ -96,12 +121,30 @@ int formatter::session(sourcewindow& window, const std::string& name) {
         }
     };
     p.parse(sym_Session);
-    checkoutput(output);
-    if (!window.failure().empty()) {
-        errors << "modalfmt: " << name << ": " << window.failure() << "\n" << std::flush;
-        return unreadable;
+    return anyerror;
+}
+
+// A reader reports a formula's error and passes the formula over itself: what it hands on
+// has none.
+bool formatter::readformulas(std::istream& input, sourcewindow& window, const std::string& name) {
+    std::unique_ptr<formulareader> reader = readernamed(from, input, name);
+    bool anyerror = false;
+    reader->onerror = [&](const readerror& e) {
+        anyerror = true;
+        // Input that ends because it could not be read is reported as that, once, after it.
+        if (window.failure().empty()) report(window, name, e.at, e.message);
+    };
+    while (std::optional<formulareader::entry> e = reader->next()) {
+        writer->annotate(e->name, e->role);
+        write(std::move(e->formula));
     }
-    return anyerror ? inputerror : 0;
+    return anyerror;
+}
+
+void formatter::report(sourcewindow& window, const std::string& name, textplace at,
+                       const std::string& message) {
+    errors << name << ':' << at.line << ':' << at.column << ": error: " << message << '\n'
+           << window.quote(at.offset, at.column) << std::flush;
 }
 
 void formatter::write(form&& f) {

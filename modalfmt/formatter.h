@@ -4,6 +4,7 @@
 #include "fdoutbuf.h"
 #include "notation.h"
 #include "sourcewindow.h"
+#include "textplace.h"
 
 #include <iosfwd>
 #include <memory>
@@ -13,8 +14,9 @@
 
 class commandline;
 
-// Reads inputs one after the other, each a session of its own, writes the formula of every
-// command without an error in the chosen notation and reports every error in its place.
+// Reads inputs one after the other, each a session of its own in the modal language or a file
+// of formulas in another notation, writes every formula without an error in the chosen
+// notation and reports every error in its place.
 class formatter {
   public:
     // Thrown when the output cannot be written: nothing more can be done then.
@@ -37,6 +39,8 @@ class formatter {
 
   private:
     std::unique_ptr<notation> writer;
+    // The notation of the input.
+    std::string from;
     bool nnf;
     fdoutbuf& output;
     std::ostream out;
@@ -47,6 +51,12 @@ class formatter {
     std::unique_ptr<sourcewindow> stdinwindow;
 
     int session(sourcewindow& window, const std::string& name);
+    // Read `input`, the text of `window`, and write its formulas; true if it had an error.
+    bool readcommands(std::istream& input, sourcewindow& window, const std::string& name);
+    bool readformulas(std::istream& input, sourcewindow& window, const std::string& name);
+    // The one way out for an error in an input: its place, its message, its line and a caret.
+    void report(sourcewindow& window, const std::string& name, textplace at,
+                const std::string& message);
     void write(form&& f);
 };
 

@@ -169,13 +169,17 @@ std::string folnotation::relation(const agent& a) {
     return functor;
 }
 
-void folnotation::write(const form& f, std::ostream& out, std::string_view name) {
+void folnotation::annotate(const std::string& name, const std::string&) {
+    nextname = name;
+}
+
+void folnotation::write(const form& f, std::ostream& out) {
     ++written;
     std::string head = "fof(";
-    if (name.empty())
+    if (nextname.empty())
         head += "formula_" + std::to_string(written);
     else
-        tptpname(name, head);
+        tptpname(nextname, head);
     head += ", conjecture, ![X0]: ";
     translation t(out);
     t.text(head);

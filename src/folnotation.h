@@ -3,6 +3,7 @@
 
 #include "agent.h"
 #include "form.h"
+#include "notation.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,13 +16,17 @@
 // as p(X); [a]F holds at X as ![Y]: (r_a(X,Y) => F at Y) and <a>F as ?[Y]: (r_a(X,Y) & F at Y),
 // where Y is X1 under one modality, X2 under two, and so on. Every binary formula and every
 // quantified one is in parentheses, so that no reader has to know TPTP's rules for them.
-class folnotation {
+//
+// A formula is named as the input named it (in quotes unless that is a lower word or an
+// integer), and formula_N for the N-th formula written otherwise; its role is always that of
+// a conjecture, which is what the prover is to decide.
+class folnotation : public notation {
     std::uint64_t written = 0;
+    std::string nextname;
 
   public:
-    // Writes `f` without a line end after it, named `name` if that is not empty (in quotes
-    // unless it is a lower word or an integer), else formula_N for the N-th formula written.
-    void write(const form& f, std::ostream& out, std::string_view name = {});
+    void annotate(const std::string& name, const std::string& role) override;
+    void write(const form& f, std::ostream& out) override;
 
     // The predicate of a variable: its name if that is a lower word without _, which no other
     // predicate is, and otherwise p_ and the name with every byte but letters and digits

@@ -72,7 +72,20 @@ struct jsonnotation::visitor {
     }
 };
 
+void jsonnotation::annotate(const std::string& name, const std::string& role) {
+    nextname = name;
+    nextrole = role;
+}
+
 void jsonnotation::write(const form& f, std::ostream& out) {
+    if (!nextname.empty()) {
+        out << "{\"name\":";
+        quoted(nextname, out);
+        out << ",\"role\":";
+        quoted(nextrole, out);
+        out << ",\"formula\":";
+    }
     visitor v{out};
     walker.walk(f, v, {});
+    if (!nextname.empty()) out << '}';
 }

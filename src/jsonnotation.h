@@ -9,12 +9,18 @@
 // variable has its "name", a modality its "agent", a number for an agent that the input
 // numbered and a string for one it named:
 // {"op":"box","agent":3,"args":[{"op":"var","name":"p"}]}
+// A formula that the input named, as TPTP names its annotated formulas, is written as the
+// annotated formula: {"name":"k","role":"axiom","formula":{"op":"var","name":"p"}}.
 class jsonnotation : public notation {
     struct nothing {};
     struct visitor;
     formwalk<visitor, nothing> walker;
+    // The input's name and role of the formula written next.
+    std::string nextname;
+    std::string nextrole;
 
   public:
+    void annotate(const std::string& name, const std::string& role) override;
     void write(const form& f, std::ostream& out) override;
 };
 

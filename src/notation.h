@@ -5,6 +5,7 @@
 #include "form.h"
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -17,6 +18,14 @@ class notation {
 
     // Writes `f` without a line end after it.
     virtual void write(const form& f, std::ostream& out) = 0;
+
+    // The name and the role that the input gave the formula written next, as TPTP's annotated
+    // formulas have them, both empty for a formula without them. The notations that can
+    // carry them keep them; the others pass them over.
+    virtual void annotate(const std::string& name, const std::string& role) {
+        (void)name;
+        (void)role;
+    }
 
     // Writes `f` as write does and gives it up, so that a notation that can free the nodes
     // as it writes them does so.

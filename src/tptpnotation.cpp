@@ -44,10 +44,30 @@ bool tptpnotation::validrole(std::string_view role) {
 
 tptpnotation::tptpnotation(std::string role) : role(std::move(role)) {}
 
+void tptpnotation::annotate(const std::string& name, const std::string& role) {
+    nextname = name;
+    nextrole = role;
+}
+
+void tptpnotation::writename(std::string_view name, std::ostream& out) {
+    bool integer = !name.empty();
+    for (char c : name)
+        integer = integer && c >= '0' && c <= '9';
+    if (integer)
+        out << name;
+    else
+        writeatom(name, out);
+}
+
 void tptpnotation::write(const form& f, std::ostream& out) {
     if (written == 0) out << logicline << '\n';
     ++written;
-    out << "tff(formula_" << written << ", " << role << ", ";
+    out << "tff(";
+    if (nextname.empty())
+        out << "formula_" << written;
+    else
+        writename(nextname, out);
+    out << ", " << (nextrole.empty() ? role : nextrole) << ", ";
     infixnotation::write(f, out);
     out << ").";
 }

@@ -62,12 +62,15 @@ TEST(FolNotation, NamesAndNumbers) {
     std::ostringstream out;
     fol.write(var("p"), out);
     out << '\n';
-    fol.write(var("q"), out, "my goal");
+    fol.annotate("my goal", "axiom");
+    fol.write(var("q"), out);
     out << '\n';
+    fol.annotate("", "");
     fol.write(var("r"), out);
     for (const char* name : {"k_1", "42", "it's", "a\\b", "Up", "4a"}) {
         out << '\n';
-        fol.write(var("s"), out, name);
+        fol.annotate(name, "axiom");
+        fol.write(var("s"), out);
     }
     EXPECT_EQ(out.str(), "fof(formula_1, conjecture, ![X0]: p(X0)).\n"
                          "fof('my goal', conjecture, ![X0]: q(X0)).\n"
