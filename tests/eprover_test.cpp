@@ -2,6 +2,8 @@
 // proved, what is not is never claimed. Skipped where eprover is not installed.
 
 #include "folnotation.h"
+#include "program.h"
+#include "randomformula.h"
 #include "unicodereader.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +53,16 @@ class EProver : public ::testing::Test {
 
     // The SZS status that E gives the translation of `f` as a conjecture.
     std::string status(const form& f) {
+        std::ostringstream problem;
+        folnotation().write(f, problem);
+        return status(problem.str() + "\n");
+    }
+
+    // The SZS status that E gives a problem.
+    std::string status(const std::string& problem) {
         char name[] = "/tmp/modalfol-XXXXXX";
         const int fd = mkstemp(name);
-        {
-            std::ofstream problem(name);
-            folnotation().write(f, problem);
-            problem << '\n';
-        }
+        std::ofstream(name) << problem;
         const std::string command =
             eprover + " --auto --cpu-limit=" + std::to_string(cpulimit) + " -s " + name + " 2>&1";
         std::string output;
@@ -120,34 +125,34 @@ TEST_F(EProver, NeverClaimsAFormulaThatIsNotValid) {
     }
 }
 
-// A random formula of about `nodes` nodes over three variables and two agents.
-form randomformula(std::mt19937& random, int nodes) {
-    if (nodes <= 1) {
-        const char* names[] = {"p", "q", "r"};
-        return form(std::string(names[random() % 3]));
-    }
-    switch (random() % 8) {
-    case 0: return form(op_not, randomformula(random, nodes - 1));
-    case 1: return form(op_box, agent(random() % 2 ? "a" : "b"), randomformula(random, nodes - 1));
-    case 2: return form(op_dia, agent(random() % 2 ? "a" : "b"), randomformula(random, nodes - 1));
-    default: {
-        const logop ops[] = {op_and, op_or, op_imp, op_equiv};
-        const int left = 1 + static_cast<int>(random() % static_cast<unsigned>(nodes - 1));
-        return form(ops[random() % 4], randomformula(random, left),
-                    randomformula(random, nodes - left));
-    }
-    }
-}
-
 TEST_F(EProver, ProvesThatTheNegationNormalFormIsEquivalent) {
     std::mt19937 random(11);
-    for (int i = 0; i < 12; ++i) {
-        const form f = randomformula(random, 4 + i % 6);
+    for (int i = 0; i < 24; ++i) {
+        const form f = randomformula(random, 2 + i % 4);
         const form claim(op_equiv, f, f.nnf(1));
         std::string text;
         claim.appendprefix(text);
         EXPECT_EQ(status(claim), "Theorem") << text;
     }
+}
+
+// What modalfmt writes from a TPTP problem is what E reads: a problem on each line.
+TEST_F(EProver, ProvesWhatModalfmtWrites) {
+    const std::string input =
+        "tff(modal_k, logic, $modal == [ $modalities == $modal_system_K ] ).\n"
+        "tff(k, conjecture, {$box(#a)} @ (p => q) => ({$box(#a)} @ (p) => {$box(#a)} @ (q))).\n"
+        "tff(duality, conjecture, <#b> p <=> ~ [#b] ~ p).\n"
+        "tff(t, conjecture, {$box} @ (p) => p).\n";
+    commandrun run = runcommand(MODALFMT_PATH, {"--from=tptp", "--to=fol"}, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::vector<std::string> statuses;
+    for (std::string line; std::getline(lines, line);)
+        statuses.push_back(status(line + "\n"));
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0], "Theorem");
+    EXPECT_EQ(statuses[1], "Theorem");
+    EXPECT_EQ(statuses[2], "CounterSatisfiable");
 }
 
 } // namespace

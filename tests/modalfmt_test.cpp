@@ -154,7 +154,7 @@ TEST(ModalfmtSessions, NegationNormalForms) {
 TEST(ModalfmtSessions, MillionLevelsInEveryNotation) {
     const int depth = 1000000;
     const std::string input = repeat("~", depth) + "p;\n" + repeat("[a]", depth) + "q;\n";
-    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json"}) {
+    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json", "fol"}) {
         SCOPED_TRACE(to);
         commandrun run = modalfmt({std::string("--to=") + to}, input);
         EXPECT_EQ(run.status, 0);
@@ -248,8 +248,12 @@ TEST(ModalfmtOptions, WrongCommandLines) {
         {{"--frobnicate"}, "modalfmt: unknown option '--frobnicate' (see modalfmt --help)\n"},
         {{"-x"}, "modalfmt: unknown option '-x' (see modalfmt --help)\n"},
         {{"--to=rtf"},
-         "modalfmt: unknown notation 'rtf': choose prefix, infix, unicode, latex, tptp, dot or "
-         "json (see modalfmt --help)\n"},
+         "modalfmt: unknown notation 'rtf': choose prefix, infix, unicode, latex, tptp, dot, "
+         "json or fol (see modalfmt --help)\n"},
+        {{"--from=latex"},
+         "modalfmt: unknown notation 'latex': choose modal, tptp, lwb, intohylo or unicode (see "
+         "modalfmt --help)\n"},
+        {{"--from"}, "modalfmt: option '--from' needs a value (see modalfmt --help)\n"},
         {{"--to"}, "modalfmt: option '--to' needs a value (see modalfmt --help)\n"},
         {{"--nnf=yes"}, "modalfmt: option '--nnf' takes no value (see modalfmt --help)\n"},
         {{"--role=boss"}, "modalfmt: unknown role 'boss' (see modalfmt --help)\n"},

@@ -1,0 +1,197 @@
+// modalfmt reading the notations of other tools: errors in their place, what reaches standard
+// output, names and roles, and round trips through every notation that it also writes.
+
+#include "infixnotation.h"
+#include "program.h"
+#include "randomformula.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+commandrun modalfmt(const std::vector<std::string>& arguments, const std::string& input = "") {
+    return runcommand(MODALFMT_PATH, arguments, input);
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+struct session {
+    const char* from;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void expectsessions(const std::vector<session>& sessions) {
+    for (const session& s : sessions) {
+        SCOPED_TRACE(std::string(s.from) + ": " + s.input);
+        commandrun run = modalfmt({std::string("--from=") + s.from}, s.input);
+        EXPECT_EQ(run.err, s.err);
+        EXPECT_EQ(run.out, s.out);
+        EXPECT_EQ(run.status, s.status);
+    }
+}
+
+TEST(ModalfmtReaders, EveryNotationReadsAndReportsErrorsInPlace) {
+    expectsessions({
+        {"tptp", "tff(a, axiom, {$box(#a)} @ (p) => q).\n", "->( [ a ]( p ), q )\n", "", 0},
+        {"tptp", "tff(a, axiom, p & q | r).\ntff(b, axiom, s).\n", "s\n",
+         "<stdin>:1:21: error: '|' after '&' needs parentheses\n"
+         "tff(a, axiom, p & q | r).\n"
+         "                    ^\n",
+         1},
+        {"tptp", "fof(a, axiom, ![X]: p(X)).\n", "",
+         "<stdin>:1:15: error: the quantifier '!' is outside propositional modal logic\n"
+         "fof(a, axiom, ![X]: p(X)).\n"
+         "              ^\n",
+         1},
+        {"lwb", "box p -> dia2 q\np v ~q\n", "->( [ #1 ]( p ), < #2 >( q ) )\n|( p, ~( q ) )\n", "",
+         0},
+        {"lwb", "p & & q\nr\n", "r\n",
+         "<stdin>:1:5: error: missing formula before '&'\np & & q\n    ^\n", 1},
+        {"intohylo", "begin\n  [r1]p -> <r2>q;\n  p | ~q\nend\n",
+         "->( [ r1 ]( p ), < r2 >( q ) )\n|( p, ~( q ) )\n", "", 0},
+        {"intohylo", "begin\n  @n1 p;\n  q\nend\n", "q\n",
+         "<stdin>:2:3: error: the satisfaction operator @ is outside multi-modal logic K\n"
+         "  @n1 p;\n"
+         "  ^\n",
+         1},
+        {"unicode", "□p → ◇p\n¬[a]⊤ ∨ ⟨3⟩⊥\n",
+         "->( [ #1 ]( p ), < #1 >( p ) )\n|( ~( [ a ]( TRUE ) ), < #3 >( FALSE ) )\n", "", 0},
+        // The column counts bytes; the caret stands under the character.
+        {"unicode", "p ∧ ∧ q\n", "",
+         "<stdin>:1:7: error: missing formula before '∧'\np ∧ ∧ q\n    ^\n", 1},
+        // A modal session is none of the other notations.
+        {"lwb", "p;\n$x = q;\n", "p\n", "<stdin>:2:1: error: unexpected '$'\n$x = q;\n^\n", 1},
+    });
+}
+
+TEST(ModalfmtReaders, FilesStatusesAndNormalForms) {
+    char folder[] = "/tmp/modalfmt-readers-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(folder);
+    std::ofstream(dir / "good.lwb") << "p -> q\n";
+    std::ofstream(dir / "bad.lwb") << "p ->\n";
+    commandrun both = modalfmt({"--from=lwb", (dir / "good.lwb").string(),
+                                (dir / "bad.lwb").string(), (dir / "none.lwb").string()});
+    EXPECT_EQ(both.out, "->( p, q )\n");
+    EXPECT_EQ(both.err, (dir / "bad.lwb").string() +
+                            ":2:1: error: missing formula before the end of the input\n\n^\n"
+                            "modalfmt: " +
+                            (dir / "none.lwb").string() + ": No such file or directory\n");
+    EXPECT_EQ(both.status, 2);
+    std::filesystem::remove_all(dir);
+
+    commandrun nnf = modalfmt({"--from", "unicode", "--nnf"}, "¬(p → □q)\n");
+    EXPECT_EQ(nnf.out, "&( p, < #1 >( ~( q ) ) )\n");
+    EXPECT_EQ(nnf.status, 0);
+}
+
+TEST(ModalfmtReaders, TptpNamesAndRolesReachTptpJsonAndFol) {
+    const std::string input =
+        "tff(modal_k, logic, $modal == [ $modalities == $modal_system_K ] ).\n"
+        "tff(k, axiom, p).\n"
+        "tff('my goal', conjecture, [#a] q).\n";
+    commandrun tptp = modalfmt({"--from=tptp", "--to=tptp"}, input);
+    EXPECT_EQ(tptp.out, "tff(modal_k, logic, $modal == [ $constants == $rigid, $quantification == "
+                        "$constant, $modalities == $modal_system_K ] ).\n"
+                        "tff(k, axiom, p).\n"
+                        "tff('my goal', conjecture, {$box(#a)} @ (q)).\n");
+    commandrun json = modalfmt({"--from=tptp", "--to=json"}, input);
+    EXPECT_EQ(json.out,
+              "{\"name\":\"k\",\"role\":\"axiom\",\"formula\":{\"op\":\"var\",\"name\":\"p\"}}\n"
+              "{\"name\":\"my goal\",\"role\":\"conjecture\",\"formula\":{\"op\":\"box\",\"agent\":"
+              "\"a\",\"args\":[{\"op\":\"var\",\"name\":\"q\"}]}}\n");
+    commandrun fol = modalfmt({"--from=tptp", "--to=fol"}, input);
+    EXPECT_EQ(fol.out, "fof(k, conjecture, ![X0]: p(X0)).\n"
+                       "fof('my goal', conjecture, ![X0]: (![X1]: (r_a(X0,X1) => q(X1)))).\n");
+    // Without names of their own, formulas are numbered and take the role of --role.
+    commandrun numbered = modalfmt({"--from=lwb", "--to=tptp", "--role=axiom"}, "p\nq\n");
+    EXPECT_EQ(numbered.out.substr(numbered.out.find('\n') + 1),
+              "tff(formula_1, axiom, p).\ntff(formula_2, axiom, q).\n");
+}
+
+TEST(ModalfmtReaders, MillionLevelsInEveryNotation) {
+    constexpr int depth = 1000000;
+    const std::string expected = repeat("~( ", depth) + "p" + repeat(" )", depth) + "\n";
+    const std::pair<const char*, std::string> inputs[] = {
+        {"tptp", "tff(f, axiom, " + repeat("~ ", depth) + "p)."},
+        {"lwb", repeat("~", depth) + "p"},
+        {"intohylo", "begin " + repeat("~", depth) + "p end"},
+        {"unicode", repeat("¬", depth) + "p"},
+    };
+    for (const auto& [from, input] : inputs) {
+        commandrun run = modalfmt({std::string("--from=") + from}, input);
+        EXPECT_EQ(run.err, "") << from;
+        EXPECT_EQ(run.status, 0) << from;
+        EXPECT_TRUE(run.out == expected) << from;
+    }
+}
+
+// Writes `input` in `notation` and reads it back from there; the prefix forms must be those of
+// the input. An input may use a meta-variable that it never defines, an error that writes
+// nothing: what is written is the same either way.
+void expectroundtrip(const std::string& path, const std::string& notation) {
+    SCOPED_TRACE(path + " through " + notation);
+    char written[] = "/tmp/modalfmt-written-XXXXXX";
+    const int fd = mkstemp(written);
+    commandrun direct = modalfmt({path});
+    commandrun there = runcommand(MODALFMT_PATH, {"--to=" + notation, path}, "", written);
+    commandrun back = modalfmt({"--from=" + notation, written});
+    close(fd);
+    unlink(written);
+    ASSERT_LE(direct.status, 1) << direct.err;
+    ASSERT_EQ(there.status, direct.status) << there.err;
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(back.status, 0);
+    ASSERT_EQ(back.out.size(), direct.out.size());
+    EXPECT_TRUE(back.out == direct.out);
+}
+
+TEST(ModalfmtRoundTrip, RandomFormulasThroughTptpAndUnicode) {
+    std::mt19937 random(20261226);
+    infixnotation infix;
+    std::ostringstream text;
+    for (int i = 0; i < 3000; ++i) {
+        infix.write(randomformula(random, 1 + i % 8), text);
+        text << ";\n";
+    }
+    char path[] = "/tmp/modalfmt-random-XXXXXX";
+    const int fd = mkstemp(path);
+    std::ofstream(path) << text.str();
+    for (const char* notation : {"tptp", "unicode"})
+        expectroundtrip(path, notation);
+    close(fd);
+    unlink(path);
+}
+
+// The benchmark's inputs, made small, by the generator that is kept beside the repository.
+TEST(ModalfmtRoundTrip, BenchmarkInputsThroughTptpAndUnicode) {
+    const std::filesystem::path generator =
+        std::filesystem::path(SOURCE_DIR) / ".." / "shared" / "bench" / "gen.py";
+    if (!std::filesystem::exists(generator)) GTEST_SKIP() << "no " << generator;
+    char folder[] = "/tmp/modalfmt-bench-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(folder);
+    const std::string command =
+        "python3 " + generator.string() + " " + dir.string() + " --scale 0.02 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* file : {"mixed.txt", "wide.txt", "deep.txt", "nnf.txt", "lwb.txt"})
+        for (const char* notation : {"tptp", "unicode"})
+            expectroundtrip((dir / file).string(), notation);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
