@@ -119,6 +119,8 @@ class filereader {
     // Where the committed characters end: lines and columns, both counted from 0.
     std::uint64_t linenumber() const { return line; }
     std::uint64_t columnnumber() const { return column; }
+    // How many characters are buffered.
+    std::size_t buffered() const { return count; }
 
     bool good() const;
     bool eof() const;

@@ -43,7 +43,7 @@ std::string outside(std::string_view construct) {
 } // namespace
 
 intohyloreader::intohyloreader(std::istream& stream, const std::string& filename)
-    : in(filereader(&stream, filename)) {}
+    : in(stream, filename) {}
 
 void intohyloreader::skipblank() {
     for (;;) {

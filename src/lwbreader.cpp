@@ -41,7 +41,7 @@ std::string_view modalindex(std::string_view word) {
 } // namespace
 
 lwbreader::lwbreader(std::istream& stream, const std::string& filename)
-    : in(filereader(&stream, filename)), first("#1") {}
+    : in(stream, filename), first("#1") {}
 
 formulareader::entry lwbreader::take(textplace at, std::string_view ending) {
     return entry{parser.finish(at, ending), {}, {}};

@@ -6,37 +6,83 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string>
 #include <string_view>
-#include <utility>
 
 // The characters of a formula reader's input, looked at from the front and taken in pieces,
 // with the place of the front. Only what has been looked at and not yet taken is held, so a
 // reader holds no more than its longest token.
+//
+// Looking and taking go through the reader's window, the characters that it and the stream
+// buffer have ready, which costs no read and no call: what is taken there is handed back to
+// the reader in one piece when the window runs out, and only then does the reader read more.
 class scanner {
+    std::streambuf* source;
     filereader reader;
+    // The window: [start, last) as the reader showed it, of which [start, front) is taken.
+    const char* start;
+    const char* front;
+    const char* last;
+    textplace here;
+
+    void refresh();
+    // Gives the reader the taken characters and looks at its window again.
+    void handback();
+    int slowat(std::uint64_t i);
+    std::uint64_t slowrunend(std::uint64_t i, const filereader::charset& fits);
+    void countlines(std::uint64_t n);
 
   public:
     // What at() gives beyond the end of the input.
     static constexpr int end = -1;
 
-    explicit scanner(filereader&& r) : reader(std::move(r)) {}
+    scanner(std::istream& stream, const std::string& filename);
+    scanner(const scanner&) = delete;
+    scanner& operator=(const scanner&) = delete;
 
     // The i-th character from the front as an unsigned byte, or `end`.
     int at(std::uint64_t i) {
-        return reader.has(i + 1) ? static_cast<unsigned char>(reader.peek(i)) : end;
+        return i < static_cast<std::uint64_t>(last - front) ? static_cast<unsigned char>(front[i])
+                                                            : slowat(i);
     }
     // The first position from i on whose character is not in fits, or where the input ends.
     std::uint64_t runend(std::uint64_t i, const filereader::charset& fits) {
-        return reader.runend(i, fits);
+        for (; i < static_cast<std::uint64_t>(last - front); ++i)
+            if (!fits[static_cast<unsigned char>(front[i])]) return i;
+        return slowrunend(i, fits);
     }
-    // The first n characters, which must have been looked at; valid until the next take.
-    std::string_view text(std::uint64_t n) const { return reader.view(n); }
-    void take(std::uint64_t n) { reader.commit(n); }
+    // The first n characters, which must have been looked at; valid until the next take or
+    // the next look beyond them.
+    std::string_view text(std::uint64_t n) const {
+        return std::string_view(front, static_cast<std::size_t>(n));
+    }
+    // Takes n characters that have been looked at.
+    void take(std::uint64_t n) {
+        // Mostly a character or two: a plain loop beats a library call for those.
+        if (n > 16) {
+            countlines(n);
+        } else {
+            for (const char* p = front; p != front + n; ++p) {
+                if (*p == '\n') {
+                    ++here.line;
+                    here.column = 1;
+                } else {
+                    ++here.column;
+                }
+            }
+        }
+        front += n;
+    }
     // take, for characters that are known to hold no line feed.
-    void takeplain(std::uint64_t n) { reader.commitplain(n); }
+    void takeplain(std::uint64_t n) {
+        here.column += n;
+        front += n;
+    }
 
     // Where the front is.
-    textplace place() const { return {reader.linenumber() + 1, reader.columnnumber() + 1}; }
+    textplace place() const { return here; }
 
     // The bytes for which fits holds, as a table for runend.
     static constexpr filereader::charset charsetof(bool (*fits)(char)) {

@@ -34,6 +34,11 @@ constexpr bool white(int c) {
 constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
 constexpr filereader::charset digitchars = scanner::charsetof([](char c) { return digit(c); });
 constexpr filereader::charset whitechars = scanner::charsetof([](char c) { return white(c); });
+constexpr filereader::charset plainwhitechars =
+    scanner::charsetof([](char c) { return c == ' ' || c == '\t'; });
+// What white space and comments start with.
+constexpr filereader::charset blankstarts =
+    scanner::charsetof([](char c) { return white(c) || c == '%' || c == '/'; });
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 constexpr filereader::charset notstar = scanner::charsetof([](char c) { return c != '*'; });
 
@@ -44,16 +49,19 @@ std::string outside(std::string_view construct) {
 } // namespace
 
 tptpreader::tptpreader(std::istream& stream, const std::string& filename)
-    : in(filereader(&stream, filename)), first("#1") {}
+    : in(stream, filename), first("#1") {}
 
 void tptpreader::skipblank() {
     for (;;) {
         const int c = in.at(0);
-        if (white(c)) {
+        if (c == scanner::end || !blankstarts[static_cast<unsigned char>(c)]) return;
+        if (c == ' ' || c == '\t') {
+            in.takeplain(in.runend(1, plainwhitechars));
+        } else if (white(c)) {
             in.take(in.runend(1, whitechars));
         } else if (c == '%') {
             in.takeplain(in.runend(1, notlineend));
-        } else if (c == '/' && in.at(1) == '*') {
+        } else if (in.at(1) == '*') {
             const textplace at = in.place();
             std::uint64_t i = 2;
             for (;;) {
@@ -64,7 +72,7 @@ void tptpreader::skipblank() {
             }
             in.take(i + 2);
         } else {
-            return;
+            return; // a / that starts no comment
         }
     }
 }

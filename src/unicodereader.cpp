@@ -81,7 +81,7 @@ glyph threebytes(int second, int third) {
 } // namespace
 
 unicodereader::unicodereader(std::istream& stream, const std::string& filename)
-    : in(filereader(&stream, filename)), first("#1") {}
+    : in(stream, filename), first("#1") {}
 
 // A symbol of three bytes at the front.
 void unicodereader::symbol(textplace at) {

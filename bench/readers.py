@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Times modalfmt's readers of the other notations against its reader of the modal language.
+
+    bench/readers.py [--shared ../shared] [--work build/bench] [--program build/modalfmt]
+                     [--runs 5] [--files mixed,wide,nnf,lwb,deep] [--scale 1] [--callgrind]
+
+Makes the inputs (shared/bench/gen.py) in the work folder unless they are there, and writes
+each file's formulas once in every notation: in the modal language itself (--to=infix, one
+command per formula, no meta-variables), in tptp and unicode by modalfmt, and in lwb and
+intohylo by replacing the symbols of the unicode text (LWB numbers its agents, so each named
+agent gets a number of its own there). Checks that every notation reads back to what the
+modal text gives, then runs `modalfmt --from=NOTATION FILE --to=prefix` on each, the notations
+interleaved, and prints the median CPU time (user + sys) of each and its ratio to the modal
+reader's. With --callgrind it counts instructions with valgrind instead, which a noisy
+machine does not disturb; a count is from one run.
+"""
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+FILES = "mixed,wide,nnf,lwb,deep"
+NOTATIONS = ["modal", "tptp", "lwb", "intohylo", "unicode"]
+
+TOKEN = re.compile(r"\[[^\]]*\]|⟨[^⟩]*⟩|[A-Za-z][A-Za-z0-9_]*|[¬∧∨→↔⊤⊥□◇]")
+LWB_SYMBOLS = {"¬": "~", "∧": "&", "∨": "v", "→": "->", "↔": "<->", "⊤": "true",
+               "⊥": "false", "□": "box ", "◇": "dia "}
+HYLO_SYMBOLS = {"¬": "~", "∧": "&", "∨": "|", "→": "->", "↔": "<->", "⊤": "true",
+                "⊥": "false", "□": "[r1]", "◇": "<r1>"}
+# Words that the notation reads as something else than a variable.
+LWB_WORDS = {"v", "box", "dia", "true", "false"}
+HYLO_WORDS = {"v", "true", "false", "begin", "end", "signature", "down", "A", "E"}
+
+
+def lwb_line(line, numbers):
+    def replace(m):
+        t = m.group(0)
+        if t in LWB_SYMBOLS:
+            return LWB_SYMBOLS[t]
+        if t[0] in "[⟨":
+            index = t[1:-1]
+            if not index.isdigit():
+                index = numbers.setdefault(index, str(100 + len(numbers)))
+            return ("box" if t[0] == "[" else "dia") + index + " "
+        return t + "_" if t in LWB_WORDS else t
+    return TOKEN.sub(replace, line)
+
+
+def hylo_line(line):
+    def replace(m):
+        t = m.group(0)
+        if t in HYLO_SYMBOLS:
+            return HYLO_SYMBOLS[t]
+        if t[0] in "[⟨":
+            index = t[1:-1]
+            name = "r" + index if index.isdigit() else index
+            return ("[%s]" if t[0] == "[" else "<%s>") % name
+        return t + "_" if t in HYLO_WORDS or re.fullmatch(r"[nN][0-9]+", t) else t
+    return TOKEN.sub(replace, line)
+
+
+def modalfmt(program, arguments, out):
+    with open(out, "wb") as sink:
+        proc = subprocess.run([program] + arguments, stdout=sink, stderr=subprocess.PIPE)
+    # A meta-variable that the input never defined is an error that writes nothing; the
+    # inputs have a few, and the formulas written are the same either way.
+    if proc.returncode not in (0, 1):
+        sys.exit("modalfmt %s failed: %s" % (" ".join(arguments), proc.stderr.decode()[:2000]))
+
+
+def write_notations(program, path, folder):
+    """The file's formulas in every notation: {notation: path}."""
+    base = os.path.join(folder, os.path.basename(path))
+    paths = {n: base + "." + n for n in NOTATIONS}
+    if all(os.path.exists(p) for p in paths.values()):
+        return paths
+    modalfmt(program, ["--to=infix", path], paths["modal"] + ".lines")
+    with open(paths["modal"] + ".lines", encoding="utf-8") as lines, \
+            open(paths["modal"], "w", encoding="utf-8") as out:
+        for line in lines:
+            out.write(line.rstrip("\n") + ";\n")
+    os.remove(paths["modal"] + ".lines")
+    modalfmt(program, ["--to=tptp", path], paths["tptp"])
+    modalfmt(program, ["--to=unicode", path], paths["unicode"])
+    numbers = {}
+    with open(paths["unicode"], encoding="utf-8") as unicode, \
+            open(paths["lwb"], "w", encoding="utf-8") as lwb, \
+            open(paths["intohylo"], "w", encoding="utf-8") as hylo:
+        hylo.write("begin\n")
+        first = True
+        for line in unicode:
+            line = line.rstrip("\n")
+            lwb.write(lwb_line(line, numbers) + "\n")
+            hylo.write(("" if first else ";\n") + hylo_line(line))
+            first = False
+        hylo.write("\nend\n")
+    return paths
+
+
+def check(program, paths, folder):
+    """Every notation reads without an error to as many formulas as the modal text; tptp and
+    unicode, which keep every name, to the same ones."""
+    outputs = {}
+    for n in NOTATIONS:
+        out = os.path.join(folder, "check." + n)
+        proc = subprocess.run([program, "--from=" + n, paths[n]], stdout=open(out, "wb"),
+                              stderr=subprocess.PIPE)
+        if proc.returncode != 0:
+            sys.exit("--from=%s %s: %s" % (n, paths[n], proc.stderr.decode()[:2000]))
+        with open(out, "rb") as f:
+            outputs[n] = f.read()
+        os.remove(out)
+    for n in NOTATIONS:
+        same = outputs[n] == outputs["modal"] if n in ("tptp", "unicode") else \
+            outputs[n].count(b"\n") == outputs["modal"].count(b"\n")
+        if not same:
+            sys.exit("--from=%s reads %s otherwise than the modal reader" % (n, paths[n]))
+
+
+def cpu_time(program, arguments):
+    with open(os.devnull, "wb") as out:
+        proc = subprocess.Popen([program] + arguments, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s %s failed" % (program, " ".join(arguments)))
+    return usage.ru_utime + usage.ru_stime
+
+
+def instructions(program, arguments, folder):
+    report = os.path.join(folder, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + report, program]
+                   + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(report) as f:
+        totals = [line for line in f if line.startswith("totals:") or line.startswith("summary:")]
+    os.remove(report)
+    return int(totals[-1].split()[1])
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--shared", default=os.path.join(root, "..", "shared"))
+    ap.add_argument("--work", default=os.path.join(root, "build", "bench"))
+    ap.add_argument("--program", default=os.path.join(root, "build", "modalfmt"))
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--files", default=FILES)
+    ap.add_argument("--scale", default="1")
+    ap.add_argument("--callgrind", action="store_true")
+    a = ap.parse_args()
+
+    program = os.path.abspath(a.program)
+    data = os.path.join(a.work, "data-" + a.scale)
+    files = a.files.split(",")
+    if not all(os.path.exists(os.path.join(data, f + ".txt")) for f in files):
+        subprocess.run([sys.executable, os.path.join(a.shared, "bench", "gen.py"), data,
+                        "--scale", a.scale, "--only", a.files], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    folder = os.path.join(a.work, "notations-" + a.scale)
+    os.makedirs(folder, exist_ok=True)
+
+    unit = "instructions (10^9)" if a.callgrind else "CPU s"
+    print("| file | " + " | ".join("%s %s" % (n, unit) for n in NOTATIONS) + " | " +
+          " | ".join("%s / modal" % n for n in NOTATIONS[1:]) + " |")
+    print("|---|" + "---:|" * (2 * len(NOTATIONS) - 1))
+    for f in files:
+        paths = write_notations(program, os.path.join(data, f + ".txt"), folder)
+        check(program, paths, folder)
+        measured = {n: [] for n in NOTATIONS}
+        with tempfile.TemporaryDirectory() as scratch:
+            for _ in range(1 if a.callgrind else a.runs):
+                for n in NOTATIONS:
+                    arguments = ["--from=" + n, paths[n]]
+                    measured[n].append(instructions(program, arguments, scratch) / 1e9
+                                       if a.callgrind else cpu_time(program, arguments))
+        med = {n: statistics.median(m) for n, m in measured.items()}
+        print("| %s | %s | %s |" % (
+            f, " | ".join("%.3f" % med[n] for n in NOTATIONS),
+            " | ".join("%.2f" % (med[n] / med["modal"]) for n in NOTATIONS[1:])), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
