@@ -4,7 +4,7 @@
 #include <cstring>
 
 scanner::scanner(std::istream& stream, const std::string& filename)
-    : source(stream.rdbuf()), reader(&stream, filename), here{1, 1} {
+    : source(stream.rdbuf()), reader(&stream, filename), here{1, 1, 0} {
     refresh();
 }
 

@@ -73,11 +73,13 @@ class scanner {
                 }
             }
         }
+        here.offset += n;
         front += n;
     }
     // take, for characters that are known to hold no line feed.
     void takeplain(std::uint64_t n) {
         here.column += n;
+        here.offset += n;
         front += n;
     }
 

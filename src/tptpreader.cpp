@@ -116,7 +116,7 @@ std::string tptpreader::quoted() {
             const int escaped = in.at(i + 1);
             if (escaped != '\\' && escaped != '\'')
                 fail("in a quoted atom, '\\' escapes only '\\' and '''",
-                     {at.line, at.column + i}); // no line end is before it
+                     {at.line, at.column + i, at.offset + i}); // no line end is before it
             text += static_cast<char>(escaped);
             i += 2;
             continue;

@@ -22,7 +22,16 @@ struct readout {
     std::vector<std::string> errors;
     // For TPTP: "NAME ROLE" of each formula.
     std::vector<std::string> labels;
+    std::vector<textplace> places; // of the errors
 };
+
+// The number of bytes before line `line`, column `column` of `text`.
+std::uint64_t byteoffset(const std::string& text, textplace at) {
+    std::uint64_t offset = 0;
+    for (std::uint64_t line = 1; line < at.line; ++line)
+        offset = text.find('\n', offset) + 1;
+    return offset + at.column - 1;
+}
 
 template <typename Reader> readout readall(const std::string& text) {
     std::istringstream input(text);
@@ -54,6 +63,9 @@ template <typename Reader> void expectreads(const std::vector<readcase>& cases) 
         readout got = readall<Reader>(c.input);
         EXPECT_EQ(got.formulas, c.formulas);
         EXPECT_EQ(got.errors, c.errors);
+        // Each error knows its byte offset as well, for a front end that quotes its line.
+        for (const textplace& at : got.places)
+            EXPECT_EQ(at.offset, byteoffset(c.input, at)) << at.line << ":" << at.column;
     }
 }
 
