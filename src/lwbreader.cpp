@@ -41,7 +41,7 @@ std::string_view modalindex(std::string_view word) {
 } // namespace
 
 lwbreader::lwbreader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), first("#1") {}
+    : in(stream, filename), unindexed("#1") {}
 
 formulareader::entry lwbreader::take(textplace at, std::string_view ending) {
     return entry{parser.finish(at, ending), {}, {}};
@@ -58,7 +58,7 @@ void lwbreader::word(textplace at) {
         const logop op = text[0] == 'b' ? op_box : op_dia;
         std::string_view digits = modalindex(text);
         if (text.size() == 3)
-            parser.modality(op, first, at, text);
+            parser.modality(op, unindexed, at, text);
         else if (!digits.empty())
             parser.modality(op, numbered(digits), at, text);
         else

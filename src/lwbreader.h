@@ -19,7 +19,8 @@
 class lwbreader : public formulareader {
     scanner in;
     precedenceparser parser;
-    agent first;
+    // The agent of the modalities without an index.
+    agent unindexed;
 
     entry take(textplace at, std::string_view ending);
     void word(textplace at);

@@ -28,7 +28,7 @@ class precedenceparser {
         // As the notation writes it, for messages.
         std::string_view spelling;
         logop op;
-        // Higher binds tighter.
+        // From 1; higher binds tighter.
         int level;
         grouping group;
         // The operands change places: q <= p is p => q.

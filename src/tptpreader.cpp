@@ -49,7 +49,7 @@ std::string outside(std::string_view construct) {
 } // namespace
 
 tptpreader::tptpreader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), first("#1") {}
+    : in(stream, filename), unindexed("#1") {}
 
 void tptpreader::skipblank() {
     for (;;) {
@@ -170,7 +170,7 @@ void tptpreader::modality(textplace at) {
     const logop op = word == "$box" ? op_box : op_dia;
     in.takeplain(n);
     skipblank();
-    agent ag = first;
+    agent ag = unindexed;
     if (in.at(0) == '(') {
         in.takeplain(1);
         ag = index();
@@ -186,7 +186,7 @@ void tptpreader::shortmodality(logop op, textplace at) {
     const char closing = op == op_box ? ']' : '>';
     in.takeplain(1);
     skipblank();
-    agent ag = first;
+    agent ag = unindexed;
     if (in.at(0) == '.')
         in.takeplain(1);
     else

@@ -25,7 +25,8 @@
 class tptpreader : public formulareader {
     scanner in;
     precedenceparser parser;
-    agent first;
+    // The agent of the modalities without an index.
+    agent unindexed;
 
     void skipblank();
     void expect(char c, std::string_view what);

@@ -81,7 +81,7 @@ glyph threebytes(int second, int third) {
 } // namespace
 
 unicodereader::unicodereader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), first("#1") {}
+    : in(stream, filename), unindexed("#1") {}
 
 // A symbol of three bytes at the front.
 void unicodereader::symbol(textplace at) {
@@ -97,8 +97,8 @@ void unicodereader::symbol(textplace at) {
     case glyph::identity: parser.binary(identity, at); break;
     case glyph::top: parser.operand(form(op_true), at, text); break;
     case glyph::bottom: parser.operand(form(op_false), at, text); break;
-    case glyph::box: parser.modality(op_box, first, at, text); break;
-    case glyph::diamond: parser.modality(op_dia, first, at, text); break;
+    case glyph::box: parser.modality(op_box, unindexed, at, text); break;
+    case glyph::diamond: parser.modality(op_dia, unindexed, at, text); break;
     case glyph::opening: indexedmodality(op_dia, 3, "⟩", at); return;
     case glyph::closing: unexpected(in);
     }

@@ -17,7 +17,8 @@
 class unicodereader : public formulareader {
     scanner in;
     precedenceparser parser;
-    agent first;
+    // The agent of the modalities without an index.
+    agent unindexed;
 
     void symbol(textplace at);
     void indexedmodality(logop op, std::uint64_t opening, std::string_view closing, textplace at);
