@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times modalfmt's readers of the other notations against its reader of the modal language.
 
-    bench/readers.py [--shared ../shared] [--work build/bench] [--program build/modalfmt]
+    bench/readers.py [--shared ../shared] [--work build-release/bench]
+                     [--program build-release/modalfmt]
                      [--runs 5] [--files mixed,wide,nnf,lwb,deep] [--scale 1] [--callgrind]
 
 Makes the inputs (shared/bench/gen.py) in the work folder unless they are there, and writes
@@ -145,8 +146,8 @@ def main():
     root = os.path.dirname(here)
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--shared", default=os.path.join(root, "..", "shared"))
-    ap.add_argument("--work", default=os.path.join(root, "build", "bench"))
-    ap.add_argument("--program", default=os.path.join(root, "build", "modalfmt"))
+    ap.add_argument("--work", default=os.path.join(root, "build-release", "bench"))
+    ap.add_argument("--program", default=os.path.join(root, "build-release", "modalfmt"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--files", default=FILES)
     ap.add_argument("--scale", default="1")

@@ -57,7 +57,7 @@ const char* commandline::usage() {
            "  --version        show the version and exit\n"
            "\n"
            "Errors go to standard error as FILE:LINE:COLUMN: error: MESSAGE, with the line\n"
-           "and a caret under the place; a command with an error writes nothing.\n"
+           "and a caret under the place; a formula with an error writes nothing.\n"
            "Exit status: 0 if every file was read without an error, 1 if a file had an\n"
            "error, 2 for a wrong command line or a file that cannot be read.\n";
 }

@@ -276,6 +276,9 @@ TEST(ModalfmtOptions, HelpAndVersion) {
     commandrun help = modalfmt({"--help", "--frobnicate"});
     EXPECT_EQ(help.out.rfind("Usage: modalfmt [OPTION]... [FILE]...\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--to=NOTATION"), std::string::npos);
+    for (const char* notation : {"modal", "tptp", "lwb", "intohylo", "unicode", "fol"})
+        EXPECT_NE(help.out.find(notation), std::string::npos) << notation;
+    EXPECT_NE(help.out.find("--from=NOTATION"), std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
     commandrun version = modalfmt({"--version"}, "p;");

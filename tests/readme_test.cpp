@@ -155,6 +155,22 @@ std::string unescaperoff(const std::string& line, std::string& problem) {
         } else if (c == 'e') {
             text += '\\';
         } else if (c == '&') {
+        } else if (c == '[' && line.compare(i + 1, 1, "u") == 0 &&
+                   line.find(']', i) != std::string::npos) {
+            // \[uXXXX]: the character of that code point, in UTF-8.
+            std::size_t close = line.find(']', i);
+            unsigned long code = std::stoul(line.substr(i + 2, close - i - 2), nullptr, 16);
+            if (code < 0x80) {
+                text += static_cast<char>(code);
+            } else if (code < 0x800) {
+                text += static_cast<char>(0xC0 | code >> 6);
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | code >> 12);
+                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            i = close;
         } else if (c == '(' && i + 2 < line.size()) {
             std::string name = line.substr(i + 1, 2);
             bool known = false;
@@ -437,6 +453,12 @@ TEST(ReadmeExtraction, ReportsMalformedExamples) {
         << "output without input";
     EXPECT_EQ(readmeexamples("```modal-input\np;\n").problems.size(), 1u) << "unclosed block";
     EXPECT_TRUE(readmeexamples("no examples at all\n").examples.empty());
+}
+
+TEST(ManpageExtraction, CharactersByTheirCodePoints) {
+    std::string problem;
+    EXPECT_EQ(unescaperoff("\\[u00AC]\\[u25A1]p \\[u2227] q \\[u0041]", problem), "¬□p ∧ q A");
+    EXPECT_EQ(problem, "");
 }
 
 TEST(ManpageExtraction, UnescapesAndPairs) {
