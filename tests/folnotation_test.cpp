@@ -2,7 +2,6 @@
 // tested in eprover_test.cpp.
 
 #include "folnotation.h"
-#include "readertesting.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +9,17 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
+
+std::string repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
 
 form var(const char* name) {
     return form(std::string(name));
