@@ -23,12 +23,13 @@ void scanner::handback() {
 
 // Beyond the window the reader reads, which may move what the window showed. Once the reader
 // has had to copy characters into storage of its own (where its stream buffer ran out), its
-// window shows no more than those: it then takes all that the stream buffer has ready in one
-// copy, without a read, so that looking goes on in the window instead of coming back here for
-// every character.
+// window shows no more than those: it then takes a piece of what the stream buffer has ready
+// in one copy, without a read, so that looking goes on in the window for that long instead of
+// coming back here for every character. The piece is small, so that the copies stay small.
 int scanner::slowat(std::uint64_t i) {
     handback();
-    const std::streamsize ready = source ? source->in_avail() : 0;
+    constexpr std::streamsize piece = 16 * 1024;
+    const std::streamsize ready = source ? std::min(source->in_avail(), piece) : 0;
     const std::uint64_t all =
         reader.buffered() + static_cast<std::uint64_t>(std::max<std::streamsize>(ready, 0));
     const bool there = reader.has(std::max(i + 1, all)) || i + 1 <= reader.buffered();

@@ -300,7 +300,7 @@ TEST(ModalfmtMemory, BoundedByTheLargestCommandNotByTheInput) {
 #endif
     if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
     const std::string command = "$x = p & [a]q; $x | ~<3>$x;";
-    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json"}) {
+    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json", "fol"}) {
         long small = peakkilobytes(to, repeat(command + "\n", 10000));
         long large = peakkilobytes(to, repeat(command + "\n", 200000));
         // All on one line: the line is not kept whole.

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,6 +139,41 @@ TEST(ModalfmtReaders, MillionLevelsInEveryNotation) {
         EXPECT_EQ(run.err, "") << from;
         EXPECT_EQ(run.status, 0) << from;
         EXPECT_TRUE(run.out == expected) << from;
+    }
+}
+
+// Peak resident size in KB of modalfmt --from=`from` on `input`, as /usr/bin/time reports it.
+long peakkilobytes(const std::string& from, const std::string& input) {
+    commandrun run = runcommand("/usr/bin/time", {"-f", "%M", MODALFMT_PATH, "--from=" + from},
+                                input, "/dev/null");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
+}
+
+TEST(ModalfmtReaders, MemoryIsBoundedByTheLargestFormulaNotByTheInput) {
+#ifdef MODAL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+#endif
+    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
+    struct notationinput {
+        const char* from;
+        std::string start;
+        std::string formula; // with what ends it
+        std::string end;
+    } inputs[] = {
+        {"tptp", "", "tff(f, axiom, {$box(#a)} @ (p) & ~ (q | <.> r)).", ""},
+        {"lwb", "", "box2 p & ~(q v dia r); ", ""},
+        {"intohylo", "begin\n", "[r1]p & ~(q | <r2>r); ", "end\n"},
+        {"unicode", "", "⟨a⟩p ∧ ¬(q ∨ ◇r)\n", ""},
+    };
+    for (const notationinput& n : inputs) {
+        long small = peakkilobytes(n.from, n.start + repeat(n.formula + "\n", 10000) + n.end);
+        long large = peakkilobytes(n.from, n.start + repeat(n.formula + "\n", 200000) + n.end);
+        // All on one line where the notation allows it.
+        long oneline = peakkilobytes(n.from, n.start + repeat(n.formula, 200000) + n.end);
+        EXPECT_LE(large, small + 2048) << n.from << ": peak in KB " << small << " then " << large;
+        EXPECT_LE(oneline, small + 2048)
+            << n.from << ": peak in KB " << small << " then " << oneline;
     }
 }
 
