@@ -223,8 +223,9 @@ inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {
     }
 }
 
-// Tokens are short: a plain loop beats a library call for them.
-inline void filereader::countlines(const char* p, std::size_t n) {
+// Tokens are short: a plain loop beats a library call for them. Inline even where the caller
+// is large: white space between tokens is committed through it.
+[[gnu::always_inline]] inline void filereader::countlines(const char* p, std::size_t n) {
     if (n > 32) {
         countlonglines(p, n);
         return;

@@ -10,17 +10,7 @@
 
 namespace {
 
-using classification = std::pair<symboltype, std::uint64_t>;
-
-constexpr classification notoken{sym_ERROR, 0};
 constexpr std::uint64_t nowhere = std::numeric_limits<std::uint64_t>::max();
-
-// What the classifier knows about the input beyond the reader's buffer.
-struct searchmemo {
-    std::uint64_t front;
-    std::uint64_t& noblockend;
-    std::uint64_t& nolineend;
-};
 
 // Characters are bytes; nothing from 0x80 up is a letter.
 constexpr bool white(char c) {
@@ -36,7 +26,7 @@ constexpr bool wordchar(char c) {
     return letter(c) || digit(c) || c == '_';
 }
 
-// The same classes as tables, for the reader's search for the end of a run.
+// The same classes as tables, for the search for the end of a run.
 constexpr filereader::charset tableof(bool (*fits)(char)) {
     filereader::charset table{};
     for (int b = 0; b < 256; ++b)
@@ -47,8 +37,8 @@ constexpr filereader::charset whitechars = tableof(white);
 constexpr filereader::charset digitchars = tableof(digit);
 constexpr filereader::charset wordchars = tableof(wordchar);
 
-// What the first character of the input front tells at once, so that get() takes the common
-// tokens with a single dispatch; "others" go through the classifier.
+// What the first character of a token tells at once, so that get() takes the common tokens
+// with a single dispatch.
 enum class opening : std::uint8_t { others, blank, letter, zero, digit, alone };
 
 struct openings {
@@ -86,22 +76,6 @@ constexpr openings openingsof() {
 }
 constexpr openings opened = openingsof();
 
-// Each helper asks the reader for a character only when the decision depends on it.
-template <typename R> bool nextis(R& reader, std::uint64_t i, char c) {
-    return reader.has(i + 1) && reader.peek(i) == c;
-}
-
-template <typename R, typename P> bool nextfits(R& reader, std::uint64_t i, P fits) {
-    return reader.has(i + 1) && fits(reader.peek(i));
-}
-
-// The end of the run that starts at i; the end of the input ends it as well.
-template <typename R, typename P> std::uint64_t runend(R& reader, std::uint64_t i, P fits) {
-    while (nextfits(reader, i, fits))
-        ++i;
-    return i;
-}
-
 // A word of n characters, whose i-th character is at(i), is a keyword only when it ends right
 // after it; the length and the first character rule out all but one candidate.
 template <typename A> symboltype wordtype(std::uint64_t n, A at) {
@@ -129,88 +103,6 @@ template <typename A> symboltype wordtype(std::uint64_t n, A at) {
     }
 }
 
-template <typename R> classification word(R& reader) {
-    std::uint64_t n = runend(reader, 1, wordchar);
-    return {wordtype(n, [&](std::uint64_t i) { return reader.peek(i); }), n};
-}
-
-// The "*" of "/*" cannot serve as the "*" of "*/", so the search starts behind it.
-template <typename R> classification blockcomment(R& reader, searchmemo& memo) {
-    for (std::uint64_t i = 2; memo.front + i < memo.noblockend; ++i) {
-        if (!reader.has(i + 1)) break;
-        if (reader.peek(i) != '*') continue;
-        if (!reader.has(i + 2)) break;
-        if (reader.peek(i + 1) == '/') return {sym_COMMENT, i + 2};
-    }
-    memo.noblockend = std::min(memo.noblockend, memo.front + 2);
-    return notoken;
-}
-
-template <typename R> classification linecomment(R& reader, searchmemo& memo) {
-    for (std::uint64_t i = 2; memo.front + i < memo.nolineend; ++i) {
-        if (!reader.has(i + 1)) break;
-        if (reader.peek(i) == '\n') return {sym_COMMENT, i + 1};
-    }
-    memo.nolineend = std::min(memo.nolineend, memo.front + 2);
-    return notoken;
-}
-
-// Decides the longest token at the front of the reader without consuming anything. Length 0
-// means that no token starts there.
-template <typename R> classification readandclassify(R& reader, searchmemo& memo) {
-    if (!reader.has(1)) return notoken;
-    char first = reader.peek(0);
-    switch (first) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ': return {sym_WHITESPACE, runend(reader, 1, white)};
-    case '#': return {sym_EOF, 1};
-    case '$':
-        if (!nextfits(reader, 1, letter)) return notoken;
-        return {sym_METAVAR, runend(reader, 2, wordchar)};
-    case '&': return {sym_AND, 1};
-    case '(': return {sym_LEFTPAR, 1};
-    case ')': return {sym_RIGHTPAR, 1};
-    case '-': return nextis(reader, 1, '>') ? classification{sym_IMP, 2} : notoken;
-    case '/':
-        if (!reader.has(2)) return notoken;
-        switch (reader.peek(1)) {
-        case '*': return blockcomment(reader, memo);
-        case '/': return linecomment(reader, memo);
-        default: return notoken;
-        }
-    case '0': return {sym_NUMBER, 1};
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9': return {sym_NUMBER, runend(reader, 1, digit)};
-    case ';': return {sym_SEMICOLON, 1};
-    case '<':
-        if (nextis(reader, 1, '-'))
-            return nextis(reader, 2, '>') ? classification{sym_EQUIV, 3}
-                                          : classification{sym_DIASTART, 1};
-        return nextis(reader, 1, '>') ? classification{sym_DIA, 2}
-                                      : classification{sym_DIASTART, 1};
-    case '=': return {sym_BECOMES, 1};
-    case '>': return {sym_DIAEND, 1};
-    case '[':
-        return nextis(reader, 1, ']') ? classification{sym_BOX, 2}
-                                      : classification{sym_BOXSTART, 1};
-    case ']': return {sym_BOXEND, 1};
-    case '|': return {sym_OR, 1};
-    case '~': return {sym_NOT, 1};
-    default: return letter(first) ? word(reader) : notoken;
-    }
-}
-
 // Reduced modulo 2^32 digit by digit, so that a number of any length converts; below 2^64
 // this is the low 32 bits of its 64-bit value.
 std::uint32_t numbervalue(std::string_view digits) {
@@ -228,7 +120,78 @@ std::size_t scan(std::string_view text, std::size_t i, const filereader::charset
     return i;
 }
 
+// The reader's window once it has a character at i, if the input has one: what has() reads.
+[[gnu::noinline]] std::string_view widened(filereader& reader, std::uint64_t i) {
+    std::string_view w = reader.window();
+    if (i < w.size()) return w;
+    reader.has(i + 1);
+    return reader.window();
+}
+
+// A run that fills the window from i on goes on among what the reader reads next: the reader
+// takes the window, as has() would, and finds the end of the run in one call.
+[[gnu::noinline]] std::uint64_t longrunend(filereader& reader, std::uint64_t i,
+                                           const filereader::charset& fits) {
+    reader.hold(i);
+    return reader.runend(i, fits);
+}
+
 } // namespace
+
+// The characters that decide a token. They are looked at in the reader's window, which costs
+// no read; only a decision that needs a character beyond it has the reader read, as has()
+// does. seen() is the number of characters the decision looked at: what has() would have taken
+// for it, and what taking the token takes from the stream. A plain value that nothing else
+// holds on to, so that it lives in registers; its members are inlined even on cold paths,
+// where a call would give its address away.
+class tokenizer::lookahead {
+    filereader* reader;
+    std::string_view w;
+    std::uint64_t looked = 0;
+
+  public:
+    [[gnu::always_inline]] explicit lookahead(filereader& r) : reader(&r), w(r.window()) {}
+
+    // Whether there is a character at i. A decision asks for its positions in increasing order.
+    [[gnu::always_inline]] bool has(std::uint64_t i) {
+        if (i >= w.size()) {
+            w = widened(*reader, i);
+            if (i >= w.size()) return false;
+        }
+        looked = i + 1;
+        return true;
+    }
+    [[gnu::always_inline]] char at(std::uint64_t i) const { return w[i]; }
+    [[gnu::always_inline]] bool is(std::uint64_t i, char c) { return has(i) && at(i) == c; }
+    // The first position from i on whose character does not fit, or where the input ends.
+    [[gnu::always_inline]] std::uint64_t runend(std::uint64_t i, const filereader::charset& fits) {
+        std::uint64_t n = scan(w, i, fits);
+        if (n == w.size()) {
+            n = longrunend(*reader, n, fits);
+            w = reader->window();
+            looked = n < w.size() ? n + 1 : n;
+            return n;
+        }
+        looked = n + 1;
+        return n;
+    }
+    // The first n characters, for as long as nothing is committed.
+    [[gnu::always_inline]] std::string_view text(std::uint64_t n) const { return w.substr(0, n); }
+    [[gnu::always_inline]] std::uint64_t seen() const { return looked; }
+    // Where the run from i on ends in the window, or its size: the run may go on beyond it.
+    [[gnu::always_inline]] std::uint64_t fitting(std::uint64_t i,
+                                                 const filereader::charset& fits) const {
+        return scan(w, i, fits);
+    }
+    [[gnu::always_inline]] std::uint64_t size() const { return w.size(); }
+
+    // n characters have been committed: the next decision starts behind them, having seen
+    // `seen` characters there.
+    [[gnu::always_inline]] void committed(std::uint64_t n, std::uint64_t seen) {
+        w.remove_prefix(n);
+        looked = seen;
+    }
+};
 
 tokenizer::tokenizer(filereader&& r)
     : reader(std::move(r)), front(0), noblockend(nowhere), nolineend(nowhere),
@@ -236,6 +199,13 @@ tokenizer::tokenizer(filereader&& r)
 
 void tokenizer::consume(std::uint64_t n) {
     reader.commit(n);
+    front += n;
+}
+
+// Inline: it is most of the work for the common tokens.
+[[gnu::always_inline]] inline void tokenizer::take(const lookahead& in, std::uint64_t n) {
+    reader.hold(in.seen());
+    reader.commitplain(n);
     front += n;
 }
 
@@ -252,137 +222,144 @@ symbol tokenizer::word(std::uint64_t n) {
     return result;
 }
 
-// A name longer than the stream buffer holds, handed over rather than copied.
+// A long name: handed over rather than copied where the reader holds it in storage of its own.
 symbol tokenizer::longword(std::uint64_t n) {
     front += n;
     return symbol(sym_ID, reader.committext(n));
 }
 
 // Committed as it is seen, so that a run of any length takes no room. What is taken from the
-// stream, and when, is what runend would take for the whole run.
-void tokenizer::skipwhite() {
+// stream, and when, is what has() would take for the whole run and the character after it.
+// False if the input ends with the run. The first character is white.
+[[gnu::always_inline]] inline bool tokenizer::skipwhite(lookahead& in) {
+    std::uint64_t n = in.fitting(1, whitechars);
+    if (n == in.size()) {
+        skiplongwhite();
+        in = lookahead(reader);
+        return in.has(0);
+    }
+    reader.hold(n + 1);
+    consume(n);
+    in.committed(n, 1);
+    return true;
+}
+
+// A run of white space that fills the window, and what follows it while that is white too.
+void tokenizer::skiplongwhite() {
+    lookahead in(reader);
     for (;;) {
-        std::string_view w = reader.window();
-        std::size_t n = scan(w, 0, whitechars);
-        if (n < w.size()) {
-            reader.hold(n + 1);
-            consume(n);
-            return;
-        }
-        reader.hold(n);
+        std::uint64_t n = in.fitting(0, whitechars);
+        bool ends = n < in.size();
+        reader.hold(ends ? n + 1 : n);
         consume(n);
-        if (!reader.has(1)) return;
+        in.committed(n, 0);
+        if (ends || !in.has(0)) return;
     }
 }
 
-// Inline: it is most of the work for the common tokens.
-[[gnu::always_inline]] inline void tokenizer::skip(std::uint64_t n, std::uint64_t taken) {
-    reader.hold(taken);
-    reader.commitplain(n);
-    front += n;
+// The "*" of "/*" cannot serve as the "*" of "*/", so the search starts behind it. The length
+// of the comment, or 0 if it does not end.
+std::uint64_t tokenizer::blockcomment(lookahead& in) {
+    for (std::uint64_t i = 2; front + i < noblockend; ++i) {
+        if (!in.has(i)) break;
+        if (in.at(i) != '*') continue;
+        if (!in.has(i + 1)) break;
+        if (in.at(i + 1) == '/') return i + 2;
+    }
+    noblockend = std::min(noblockend, front + 2);
+    return 0;
 }
 
+std::uint64_t tokenizer::linecomment(lookahead& in) {
+    for (std::uint64_t i = 2; front + i < nolineend; ++i) {
+        if (!in.has(i)) break;
+        if (in.at(i) == '\n') return i + 1;
+    }
+    nolineend = std::min(nolineend, front + 2);
+    return 0;
+}
+
+// Skips the comment that starts at the front, a "/", if one does. If none does, nothing is
+// committed, but what the search looked at is taken, as has() would have taken it.
+bool tokenizer::comment() {
+    lookahead in(reader);
+    std::uint64_t n = 0;
+    if (in.has(1)) n = in.at(1) == '*' ? blockcomment(in) : in.at(1) == '/' ? linecomment(in) : 0;
+    // The "/" itself counts as seen.
+    reader.hold(std::max<std::uint64_t>(in.seen(), 1));
+    if (n == 0) return false;
+    consume(n);
+    return true;
+}
+
+// Every kind of token is decided here, in one place, on one lookahead: on the characters that
+// the reader has ready where they suffice, and through the reader where the decision needs more.
 symbol tokenizer::get() {
     for (;;) {
-        // The common tokens are decided on the characters in the reader's window, when all
-        // that the decision needs is there; `taken` in skip is what has() would have taken
-        // for the same decision. Everything else goes the long way below.
-        std::string_view w = reader.window();
-        // White space before a token that is in the window is skipped there; what is left of
-        // the window is still the window after the commit.
-        if (!w.empty() && opened.kind[static_cast<unsigned char>(w[0])] == opening::blank) {
-            if (std::size_t n = scan(w, 1, whitechars); n < w.size()) {
-                reader.hold(n + 1);
-                consume(n);
-                w.remove_prefix(n);
-            }
-        }
-        tokenstart = front;
+        lookahead in(reader);
+        bool more = in.has(0);
         // Tested one by one, most frequent first: a jump table here mispredicts more.
-        if (!w.empty()) {
-            const unsigned char first = static_cast<unsigned char>(w[0]);
-            const opening kind = opened.kind[first];
-            if (kind == opening::alone) {
-                skip(1, 1);
-                return symbol(opened.alone[first]);
-            }
-            if (kind == opening::letter) {
-                if (std::size_t n = scan(w, 1, wordchars); n < w.size()) {
-                    reader.hold(n + 1);
-                    return word(n);
-                }
-            } else if (kind == opening::others) {
-                if (w.size() >= 3) {
-                    if (first == '-' && w[1] == '>') {
-                        skip(2, 2);
-                        return symbol(sym_IMP);
-                    }
-                    if (first == '<' && w[1] == '-') {
-                        bool equiv = w[2] == '>';
-                        skip(equiv ? 3 : 1, 3);
-                        return symbol(equiv ? sym_EQUIV : sym_DIASTART);
-                    }
-                    if (first == '<') {
-                        bool dia = w[1] == '>';
-                        skip(dia ? 2 : 1, 2);
-                        return symbol(dia ? sym_DIA : sym_DIASTART);
-                    }
-                    if (first == '[') {
-                        bool box = w[1] == ']';
-                        skip(box ? 2 : 1, 2);
-                        return symbol(box ? sym_BOX : sym_BOXSTART);
-                    }
-                }
-            } else if (kind == opening::zero) {
-                skip(1, 1);
-                return symbol(sym_NUMBER, std::uint32_t{0});
-            } else if (kind == opening::digit) {
-                if (std::size_t n = scan(w, 1, digitchars); n < w.size()) {
-                    std::uint32_t value = numbervalue(w.substr(0, n));
-                    skip(n, n + 1);
-                    return symbol(sym_NUMBER, value);
-                }
-            }
-        }
-
+        if (more && opened.kind[static_cast<unsigned char>(in.at(0))] == opening::blank)
+            more = skipwhite(in);
         tokenstart = front;
-        if (!reader.has(1)) return symbol(sym_EOF);
-        // Runs are the bulk of the input: the reader finds their end in one call, with the
-        // same decisions and the same characters read as the classifier's has and peek.
-        unsigned char first = static_cast<unsigned char>(reader.peek(0));
-        switch (opened.kind[first]) {
-        case opening::blank: skipwhite(); continue;
-        case opening::letter: {
-            std::uint64_t length = reader.runend(1, wordchars);
-            return length >= filereader::longtext ? longword(length) : word(length);
+        if (!more) return symbol(sym_EOF);
+        const unsigned char first = static_cast<unsigned char>(in.at(0));
+        const opening kind = opened.kind[first];
+        if (kind == opening::alone) {
+            take(in, 1);
+            return symbol(opened.alone[first]);
         }
-        case opening::zero: consume(1); return symbol(sym_NUMBER, std::uint32_t{0});
-        case opening::digit: {
-            std::uint64_t length = reader.runend(1, digitchars);
-            std::uint32_t value = numbervalue(reader.view(length));
-            consume(length);
-            return symbol(sym_NUMBER, value);
+        if (kind == opening::letter) {
+            std::uint64_t n = in.runend(1, wordchars);
+            reader.hold(in.seen());
+            return n >= filereader::longtext ? longword(n) : word(n);
         }
-        case opening::alone: consume(1); return symbol(opened.alone[first]);
-        case opening::others: break;
-        }
-
-        searchmemo memo{front, noblockend, nolineend};
-        auto [type, length] = readandclassify(reader, memo);
-        if (length == 0) {
-            consume(1);
+        if (kind == opening::others) {
+            if (first == '-') {
+                if (in.is(1, '>')) {
+                    take(in, 2);
+                    return symbol(sym_IMP);
+                }
+            } else if (first == '<') {
+                if (in.is(1, '-')) {
+                    bool equiv = in.is(2, '>');
+                    take(in, equiv ? 3 : 1);
+                    return symbol(equiv ? sym_EQUIV : sym_DIASTART);
+                }
+                bool dia = in.is(1, '>');
+                take(in, dia ? 2 : 1);
+                return symbol(dia ? sym_DIA : sym_DIASTART);
+            } else if (first == '[') {
+                bool box = in.is(1, ']');
+                take(in, box ? 2 : 1);
+                return symbol(box ? sym_BOX : sym_BOXSTART);
+            } else if (first == '$') {
+                if (in.has(1) && letter(in.at(1))) {
+                    std::uint64_t n = in.runend(2, wordchars);
+                    reader.hold(in.seen());
+                    metavars[1] = metavars[0];
+                    metavars[0] = {tokenline(), tokencolumn(), tokenstart};
+                    front += n;
+                    return symbol(sym_METAVAR, reader.committext(n));
+                }
+            } else if (first == '/') {
+                // The search goes on from the reader, which holds what it looked at afterwards.
+                if (comment()) continue;
+                in = lookahead(reader);
+                in.has(0);
+            }
+            // A character that starts no token is one on its own.
+            take(in, 1);
             return symbol(sym_ERROR);
         }
-        // White space, words and numbers never get here: the switch above took them.
-        switch (type) {
-        case sym_COMMENT: consume(length); continue;
-        case sym_METAVAR:
-            metavars[1] = metavars[0];
-            metavars[0] = {tokenline(), tokencolumn(), tokenstart};
-            front += length;
-            return symbol(type, reader.committext(length));
-        default: consume(length); return symbol(type);
+        if (kind == opening::zero) {
+            take(in, 1);
+            return symbol(sym_NUMBER, std::uint32_t{0});
         }
+        std::uint64_t n = in.runend(1, digitchars);
+        std::uint32_t value = numbervalue(in.text(n));
+        take(in, n);
+        return symbol(sym_NUMBER, value);
     }
 }
 

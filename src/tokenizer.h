@@ -31,12 +31,19 @@ class tokenizer {
     };
     place metavars[2];
 
+    // The characters that a token's decision looks at (tokenizer.cpp).
+    class lookahead;
+
     void consume(std::uint64_t n);
-    void skipwhite();
-    // Commits n characters without a newline after having `taken` of them buffered.
-    void skip(std::uint64_t n, std::uint64_t taken);
+    // Takes the n characters of a token without a newline, and what was looked at to decide it.
+    void take(const lookahead& in, std::uint64_t n);
     symbol word(std::uint64_t n);
     symbol longword(std::uint64_t n);
+    bool skipwhite(lookahead& in);
+    void skiplongwhite();
+    bool comment();
+    std::uint64_t blockcomment(lookahead& in);
+    std::uint64_t linecomment(lookahead& in);
 
   public:
     explicit tokenizer(filereader&& r);
