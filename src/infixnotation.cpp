@@ -3,32 +3,33 @@
 #include <ostream>
 
 struct infixnotation::visitor {
-    const infixnotation& spelling;
+    const infixnotation& notation;
+    const spellings& spelled;
     std::ostream& out;
 
     void open(const form& f, const bool& parenthesised) {
         if (parenthesised) out << '(';
         if (const variable* v = f.get<variable>())
-            spelling.name(v->name, out);
+            notation.name(v->name, out);
         else if (const nullary* c = f.get<nullary>())
-            out << spelling.constant(c->op);
+            out << spelled[c->op];
         else if (f.get<unary>())
-            out << spelling.negation();
+            out << spelled[op_not];
         else if (const modal* m = f.get<modal>())
-            spelling.openmodality(*m, out);
+            notation.openmodality(*m, out);
     }
     bool operand(const form& f, const bool&, const form& sub, int which) {
-        return spelling.parenthesised(f, sub, which);
+        return notation.parenthesised(f, sub, which);
     }
-    void between(const form& f, const bool&) { out << spelling.connective(f.get<binary>()->op); }
+    void between(const form& f, const bool&) { out << spelled[f.get<binary>()->op]; }
     void close(const form& f, const bool& parenthesised) {
-        if (const modal* m = f.get<modal>()) spelling.closemodality(*m, out);
+        if (const modal* m = f.get<modal>()) notation.closemodality(*m, out);
         if (parenthesised) out << ')';
     }
 };
 
 void infixnotation::write(const form& f, std::ostream& out) {
-    visitor v{*this, out};
+    visitor v{*this, spelling(), out};
     walker.walk(f, v, false);
 }
 
@@ -62,21 +63,9 @@ void infixnotation::name(const std::string& variable, std::ostream& out) const {
     out << variable;
 }
 
-std::string_view infixnotation::constant(logop op) const {
-    return op == op_true ? "TRUE" : "FALSE";
-}
-
-std::string_view infixnotation::negation() const {
-    return "~";
-}
-
-std::string_view infixnotation::connective(logop op) const {
-    switch (op) {
-    case op_and: return " & ";
-    case op_or: return " | ";
-    case op_imp: return " -> ";
-    default: return " <-> ";
-    }
+const infixnotation::spellings& infixnotation::spelling() const {
+    static constexpr spellings spelled = {"FALSE", "TRUE", "~", " & ", " | ", " -> ", " <-> "};
+    return spelled;
 }
 
 // [] and <> for agent #1, the number of a numbered agent in the brackets, [3]p, and a named

@@ -4,6 +4,7 @@
 #include "formwalk.h"
 #include "notation.h"
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -31,11 +32,12 @@ class infixnotation : public notation {
     // parentheses.
     virtual bool parenthesised(const form& f, const form& sub, int which) const;
 
+    // How the constants, the negation and the connectives are written, by operator in the
+    // order of logop, from op_false to op_equiv; a connective with the blanks around it.
+    using spellings = std::array<std::string_view, op_equiv + 1>;
+    virtual const spellings& spelling() const;
+
     virtual void name(const std::string& variable, std::ostream& out) const;
-    virtual std::string_view constant(logop op) const;
-    virtual std::string_view negation() const;
-    // A binary connective with the blanks around it.
-    virtual std::string_view connective(logop op) const;
     // What stands before a modality's operand, and after it.
     virtual void openmodality(const modal& m, std::ostream& out) const;
     virtual void closemodality(const modal& m, std::ostream& out) const;

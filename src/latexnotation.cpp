@@ -39,21 +39,10 @@ void latexnotation::name(const std::string& variable, std::ostream& out) const {
     out << '}';
 }
 
-std::string_view latexnotation::constant(logop op) const {
-    return op == op_true ? "\\top" : "\\bot";
-}
-
-std::string_view latexnotation::negation() const {
-    return "\\neg ";
-}
-
-std::string_view latexnotation::connective(logop op) const {
-    switch (op) {
-    case op_and: return " \\land ";
-    case op_or: return " \\lor ";
-    case op_imp: return " \\rightarrow ";
-    default: return " \\leftrightarrow ";
-    }
+const infixnotation::spellings& latexnotation::spelling() const {
+    static constexpr spellings spelled = {
+        "\\bot", "\\top", "\\neg ", " \\land ", " \\lor ", " \\rightarrow ", " \\leftrightarrow "};
+    return spelled;
 }
 
 void latexnotation::openmodality(const modal& m, std::ostream& out) const {

@@ -9,9 +9,7 @@
 class latexnotation : public infixnotation {
   protected:
     void name(const std::string& variable, std::ostream& out) const override;
-    std::string_view constant(logop op) const override;
-    std::string_view negation() const override;
-    std::string_view connective(logop op) const override;
+    const spellings& spelling() const override;
     void openmodality(const modal& m, std::ostream& out) const override;
 };
 

@@ -87,21 +87,9 @@ void tptpnotation::name(const std::string& variable, std::ostream& out) const {
     writeatom(variable, out);
 }
 
-std::string_view tptpnotation::constant(logop op) const {
-    return op == op_true ? "$true" : "$false";
-}
-
-std::string_view tptpnotation::negation() const {
-    return "~ ";
-}
-
-std::string_view tptpnotation::connective(logop op) const {
-    switch (op) {
-    case op_and: return " & ";
-    case op_or: return " | ";
-    case op_imp: return " => ";
-    default: return " <=> ";
-    }
+const infixnotation::spellings& tptpnotation::spelling() const {
+    static constexpr spellings spelled = {"$false", "$true", "~ ", " & ", " | ", " => ", " <=> "};
+    return spelled;
 }
 
 void tptpnotation::openmodality(const modal& m, std::ostream& out) const {

@@ -36,9 +36,7 @@ class tptpnotation : public infixnotation {
   protected:
     bool parenthesised(const form& f, const form& sub, int which) const override;
     void name(const std::string& variable, std::ostream& out) const override;
-    std::string_view constant(logop op) const override;
-    std::string_view negation() const override;
-    std::string_view connective(logop op) const override;
+    const spellings& spelling() const override;
     void openmodality(const modal& m, std::ostream& out) const override;
     void closemodality(const modal& m, std::ostream& out) const override;
 };

@@ -2,21 +2,9 @@
 
 #include <ostream>
 
-std::string_view unicodenotation::constant(logop op) const {
-    return op == op_true ? "⊤" : "⊥";
-}
-
-std::string_view unicodenotation::negation() const {
-    return "¬";
-}
-
-std::string_view unicodenotation::connective(logop op) const {
-    switch (op) {
-    case op_and: return " ∧ ";
-    case op_or: return " ∨ ";
-    case op_imp: return " → ";
-    default: return " ↔ ";
-    }
+const infixnotation::spellings& unicodenotation::spelling() const {
+    static constexpr spellings spelled = {"⊥", "⊤", "¬", " ∧ ", " ∨ ", " → ", " ↔ "};
+    return spelled;
 }
 
 void unicodenotation::openmodality(const modal& m, std::ostream& out) const {

@@ -8,9 +8,7 @@
 // and ⟨a⟩p, with a number for a numbered agent: [3]p.
 class unicodenotation : public infixnotation {
   protected:
-    std::string_view constant(logop op) const override;
-    std::string_view negation() const override;
-    std::string_view connective(logop op) const override;
+    const spellings& spelling() const override;
     void openmodality(const modal& m, std::ostream& out) const override;
 };
 
