@@ -24,6 +24,22 @@
 
 // Table-driven LR parser. The tables keep the shift/reduce conflicts of the binary operators;
 // the conditions of rules 10 to 20 settle them at run time.
+//
+// Use: make a tokenizer over a filereader of the input, a varstore<form> for the
+// meta-variables and a parser over both with the stream for its output; set tracelevel (0 to
+// 3), onerror (each error with its line and column), onecho or oncommand if wanted; then call
+// parse(sym_Session), which reads commands until the input ends, `#` or a RETURN, and returns
+// the symbol the parse produced. To parse again on the same input, reset() and parse.
+//
+//     std::istringstream in("p & [a]q;");
+//     std::ostringstream echoes;
+//     varstore<form> store;
+//     tokenizer tok(filereader(&in, "example"));
+//     parser p(tok, store, echoes);
+//     symbol result = p.parse(sym_Session); // echoes: "    formula: &( p, [ a ]( q ) )\n"
+//
+// The stacks, the tables and the single steps are public for tests and traces; a caller needs
+// only what is named here.
 class parser {
   public:
     struct statesymbol {
