@@ -11,19 +11,10 @@ const precedenceparser::connective bar{"|", op_or, 3, grouping::left};
 const precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
 const precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
 
-constexpr bool letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
-constexpr bool wordchar(char c) {
-    return letter(c) || digit(c) || c == '_';
-}
 constexpr bool white(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
-constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
+constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
 constexpr filereader::charset whitechars = scanner::charsetof(white);
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 constexpr filereader::charset notcommentend = scanner::charsetof([](char c) { return c != '}'; });
@@ -32,7 +23,7 @@ constexpr filereader::charset notcommentend = scanner::charsetof([](char c) { re
 bool nominal(std::string_view name) {
     if (name.size() < 2 || (name[0] != 'n' && name[0] != 'N')) return false;
     for (char c : name.substr(1))
-        if (!digit(c)) return false;
+        if (!scanner::digit(c)) return false;
     return true;
 }
 
@@ -109,7 +100,7 @@ void intohyloreader::modality(logop op, char closing, textplace at) {
     skipblank();
     const int c = in.at(0);
     if (c == '-') fail(outside("the converse modality " + std::string(opening) + "-"), at);
-    if (c == scanner::end || !letter(static_cast<char>(c)))
+    if (c == scanner::end || !scanner::letter(static_cast<char>(c)))
         fail("missing relation after '" + std::string(opening) + "'", in.place());
     const std::uint64_t n = in.runend(1, wordchars);
     const agent relation(std::string(in.text(n)));
@@ -129,7 +120,8 @@ std::optional<formulareader::entry> intohyloreader::read() {
         const textplace at = in.place();
         if (!inblock) {
             if (c == scanner::end) return std::nullopt;
-            const std::uint64_t n = letter(static_cast<char>(c)) ? in.runend(1, wordchars) : 0;
+            const std::uint64_t n =
+                scanner::letter(static_cast<char>(c)) ? in.runend(1, wordchars) : 0;
             const std::string_view text = in.text(n);
             if (text == "signature") {
                 in.takeplain(n);
@@ -176,7 +168,7 @@ std::optional<formulareader::entry> intohyloreader::read() {
             modality(op_dia, '>', at);
             continue;
         default: {
-            if (!letter(static_cast<char>(c))) unexpected(in);
+            if (!scanner::letter(static_cast<char>(c))) unexpected(in);
             const std::uint64_t n = in.runend(1, wordchars);
             if (in.text(n) == "end") {
                 inblock = false;
@@ -205,7 +197,7 @@ void intohyloreader::skipformula() {
         if (c == '%' || c == '{') {
             const std::uint64_t n = in.runend(1, c == '%' ? notlineend : notcommentend);
             in.take(c == '{' && in.at(n) == '}' ? n + 1 : n);
-        } else if (letter(static_cast<char>(c))) {
+        } else if (scanner::letter(static_cast<char>(c))) {
             const std::uint64_t n = in.runend(1, wordchars);
             const std::string_view text = in.text(n);
             if (text == (inblock ? "end" : "begin")) return;

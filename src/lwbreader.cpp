@@ -10,22 +10,13 @@ const precedenceparser::connective disjunction{"v", op_or, 3, grouping::left};
 const precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
 const precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
 
-constexpr bool letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
-constexpr bool wordchar(char c) {
-    return letter(c) || digit(c) || c == '_';
-}
 constexpr bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 constexpr bool inside(char c) {
     return c != ';' && c != '\n';
 }
-constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
+constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
 constexpr filereader::charset blanks = scanner::charsetof(blank);
 constexpr filereader::charset insideformula = scanner::charsetof(inside);
 
@@ -34,7 +25,7 @@ std::string_view modalindex(std::string_view word) {
     std::string_view digits = word.substr(3);
     if (digits.empty()) return digits;
     for (char c : digits)
-        if (!digit(c)) return {};
+        if (!scanner::digit(c)) return {};
     return digits;
 }
 
@@ -115,7 +106,7 @@ std::optional<formulareader::entry> lwbreader::read() {
             in.takeplain(3);
             continue;
         default:
-            if (!letter(static_cast<char>(c))) unexpected(in);
+            if (!scanner::letter(static_cast<char>(c))) unexpected(in);
             word(at);
             continue;
         }

@@ -86,6 +86,14 @@ class scanner {
     // Where the front is.
     textplace place() const { return here; }
 
+    // The characters that names and numbers are made of in every notation read here. Characters
+    // are bytes; nothing from 0x80 up is a letter.
+    static constexpr bool letter(char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
+    static constexpr bool wordchar(char c) { return letter(c) || digit(c) || c == '_'; }
+
     // The bytes for which fits holds, as a table for runend.
     static constexpr filereader::charset charsetof(bool (*fits)(char)) {
         filereader::charset table{};

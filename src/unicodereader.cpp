@@ -12,20 +12,11 @@ const precedenceparser::connective hook{"⊃", op_imp, 2, grouping::right};
 const precedenceparser::connective equivalence{"↔", op_equiv, 1, grouping::none};
 const precedenceparser::connective identity{"≡", op_equiv, 1, grouping::none};
 
-constexpr bool letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
-constexpr bool wordchar(char c) {
-    return letter(c) || digit(c) || c == '_';
-}
 constexpr bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
-constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
-constexpr filereader::charset digitchars = scanner::charsetof(digit);
+constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
+constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);
 constexpr filereader::charset blanks = scanner::charsetof(blank);
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 
@@ -112,8 +103,8 @@ void unicodereader::indexedmodality(logop op, std::uint64_t opening, std::string
     in.takeplain(opening);
     in.takeplain(in.runend(0, blanks));
     const int c = in.at(0);
-    const bool number = digit(static_cast<char>(c));
-    if (c == scanner::end || !(number || letter(static_cast<char>(c))))
+    const bool number = scanner::digit(static_cast<char>(c));
+    if (c == scanner::end || !(number || scanner::letter(static_cast<char>(c))))
         fail("missing agent after '" + std::string(op == op_box ? "[" : "⟨") + "'", in.place());
     const std::uint64_t n = in.runend(1, number ? digitchars : wordchars);
     const std::string_view name = in.text(n);
@@ -159,7 +150,7 @@ std::optional<formulareader::entry> unicodereader::read() {
         case '(': parser.open(at); break;
         case ')': parser.close(at); break;
         default: {
-            if (!letter(static_cast<char>(c))) unexpected(in);
+            if (!scanner::letter(static_cast<char>(c))) unexpected(in);
             const std::uint64_t n = in.runend(1, wordchars);
             const std::string_view name = in.text(n);
             parser.operand(form(std::string(name)), at, name);
