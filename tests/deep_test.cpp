@@ -2,6 +2,7 @@
 // the default stack, and linear-time traps in the input, all through the program itself.
 
 #include "program.h"
+#include "repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 namespace {
 
 constexpr int depth = 1000000;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    out.reserve(s.size() * static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 std::string echo(const std::string& prefix) {
     return "    formula: " + prefix + "\n";

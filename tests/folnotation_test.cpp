@@ -2,6 +2,7 @@
 // tested in eprover_test.cpp.
 
 #include "folnotation.h"
+#include "repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string repeat(const std::string& s, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 form var(const char* name) {
     return form(std::string(name));

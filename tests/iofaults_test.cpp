@@ -3,6 +3,7 @@
 // Every case runs the built program as an outside caller would.
 
 #include "program.h"
+#include "repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,6 @@ const std::string accepted = "parser returned Session()\n";
 
 std::string echo(const std::string& prefix) {
     return "    formula: " + prefix + "\n";
-}
-
-std::string repeat(const std::string& piece, std::size_t n) {
-    std::string s;
-    s.reserve(piece.size() * n);
-    for (std::size_t i = 0; i < n; ++i)
-        s += piece;
-    return s;
 }
 
 // A file that holds `contents`, removed again at the end of the test.

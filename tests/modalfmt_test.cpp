@@ -2,6 +2,7 @@
 // statuses, files and options.
 
 #include "program.h"
+#include "repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-commandrun modalfmt(const std::vector<std::string>& arguments, const std::string& input = "") {
-    return runcommand(MODALFMT_PATH, arguments, input);
-}
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // A file in a folder of the test's own, removed with it.
 class scratch {

@@ -4,6 +4,7 @@
 #include "infixnotation.h"
 #include "program.h"
 #include "randomformula.h"
+#include "repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-commandrun modalfmt(const std::vector<std::string>& arguments, const std::string& input = "") {
-    return runcommand(MODALFMT_PATH, arguments, input);
-}
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 struct session {
     const char* from;

@@ -8,6 +8,7 @@
 #include "parser.h"
 #include "prefixnotation.h"
 #include "randomformula.h"
+#include "repeat.h"
 #include "tptpnotation.h"
 #include "unicodenotation.h"
 
@@ -296,13 +297,6 @@ TEST(Notations, AFormulaWithoutANodeIsAnError) {
 // ---- a million levels ----
 
 constexpr int depth = 1000000;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // One shape at a time, so that only one deep tree is alive.
 TEST(Notations, MillionLevelsDeep) {

@@ -97,6 +97,12 @@ inline commandrun runcommand(const std::string& program, const std::vector<std::
     return run;
 }
 
+// modalfmt with `arguments` and `input` on its standard input.
+inline commandrun modalfmt(const std::vector<std::string>& arguments,
+                           const std::string& input = "") {
+    return runcommand(MODALFMT_PATH, arguments, input);
+}
+
 // What every session prints before it reads anything.
 inline const std::string banner = "tokenizer: filereader( stdin, 0, 0 ) : \n\n"
                                   "type a modal formula followed by (;), or # to quit\n\n";

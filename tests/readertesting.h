@@ -4,6 +4,7 @@
 // Helpers of the tests of the formula readers.
 
 #include "formulareader.h"
+#include "repeat.h"
 
 #include <gtest/gtest.h>
 
@@ -67,14 +68,6 @@ template <typename Reader> void expectreads(const std::vector<readcase>& cases) 
         for (const textplace& at : got.places)
             EXPECT_EQ(at.offset, byteoffset(c.input, at)) << at.line << ":" << at.column;
     }
-}
-
-std::string repeat(const std::string& s, std::size_t n) {
-    std::string out;
-    out.reserve(s.size() * n);
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
 }
 
 // An input of a header and then `copies` times the same piece, made as it is read, which

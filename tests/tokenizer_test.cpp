@@ -1,4 +1,5 @@
 #include "chunkbuf.h"
+#include "repeat.h"
 #include "tokenizer.h"
 
 #include <gtest/gtest.h>
@@ -432,16 +433,8 @@ run tokenize(const std::string& input) {
     return result;
 }
 
-std::string repeated(const std::string& piece, std::size_t n) {
-    std::string s;
-    s.reserve(piece.size() * n);
-    for (std::size_t i = 0; i < n; ++i)
-        s += piece;
-    return s;
-}
-
 TEST(Tokenizer, UnclosedBlockCommentsInLinearTime) {
-    run r = tokenize(repeated("/* ", million));
+    run r = tokenize(repeat("/* ", million));
     EXPECT_EQ(r.errors, 2 * million);
     EXPECT_EQ(r.ids + r.others, 0u);
     EXPECT_LT(r.seconds, generous);
@@ -452,7 +445,7 @@ TEST(Tokenizer, UnclosedLineCommentsInLinearTime) {
     EXPECT_EQ(r.errors, million);
     EXPECT_LT(r.seconds, generous);
 
-    run mixed = tokenize(repeated("// /* ", million / 2));
+    run mixed = tokenize(repeat("// /* ", million / 2));
     EXPECT_EQ(mixed.errors, 4 * (million / 2));
     EXPECT_LT(mixed.seconds, generous);
 }
