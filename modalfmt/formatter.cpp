@@ -76,8 +76,11 @@ int formatter::formatfile(const std::string& path) {
 
 int formatter::session(sourcewindow& window, const std::string& name) {
     std::istream input(&window);
-    // Whatever has been written goes out before the reader waits for more input.
+    // Whatever has been written goes out before the reader waits for more input. Error
+    // messages are held until then too, so that a file with many errors costs a write per
+    // block of them, not one for each.
     input.tie(&out);
+    window.flushbeforeread(errors);
     const bool anyerror =
         from == "modal" ? readcommands(input, window, name) : readformulas(input, window, name);
     checkoutput(output);
@@ -144,7 +147,7 @@ bool formatter::readformulas(std::istream& input, sourcewindow& window, const st
 void formatter::report(sourcewindow& window, const std::string& name, textplace at,
                        const std::string& message) {
     errors << name << ':' << at.line << ':' << at.column << ": error: " << message << '\n'
-           << window.quote(at.offset, at.column) << std::flush;
+           << window.quote(at.offset, at.column);
 }
 
 void formatter::write(form&& f) {

@@ -11,6 +11,7 @@ sourcewindow::sourcewindow(int fd) : fd(fd), text(new char[capacity]) {
 
 std::size_t sourcewindow::fetch(char* to, std::size_t room) {
     if (ended || room == 0) return 0;
+    if (flushed) flushed->flush();
     int error = 0;
     std::ptrdiff_t n = fdinbuf::readonce(fd, to, room, error);
     if (n > 0) return static_cast<std::size_t>(n);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
@@ -39,6 +40,10 @@ class sourcewindow : public std::streambuf {
     // Starts the input afresh at the next character, for another session on the rest of it.
     void restart();
 
+    // Flushes `s` before each read of the input, which may wait: what is held back for a
+    // write in one piece is out before the program waits for more.
+    void flushbeforeread(std::ostream& s) { flushed = &s; }
+
   protected:
     int_type underflow() override;
 
@@ -54,6 +59,7 @@ class sourcewindow : public std::streambuf {
     std::uint64_t first = 0;
     bool ended = false;
     std::string failed;
+    std::ostream* flushed = nullptr;
 
     std::size_t size() const { return static_cast<std::size_t>(egptr() - eback()); }
     // Reads what one read gives, at most `room` characters; 0 once the input has ended.

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -310,6 +315,58 @@ TEST(ModalfmtOutput, AWriteErrorIsReportedAndEndsTheRun) {
     commandrun help = runcommand(MODALFMT_PATH, {"--help"}, "", "/dev/full");
     EXPECT_EQ(help.err, "modalfmt: write error: No space left on device\n");
     EXPECT_EQ(help.status, 1);
+}
+
+// What a pipe brings within a generous time, read until it holds `expected` or it ends: only a
+// program that waits with its output held back fails, however slow the machine.
+std::string readuntil(int fd, const std::string& expected) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (text.find(expected) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) <= 0) continue;
+        char chunk[4096];
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+TEST(ModalfmtOutput, AnInteractiveUserSeesEachAnswerBeforeTypingOn) {
+    int in[2], out[2], err[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        execl(MODALFMT_PATH, MODALFMT_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int fd : {in[0], out[1], err[1]})
+        close(fd);
+    auto type = [&](const std::string& line) {
+        ASSERT_EQ(write(in[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    };
+    // The input stays open: each answer has to come while modalfmt waits for more.
+    type("p q;\n");
+    EXPECT_EQ(readuntil(err[0], "^\n"), "<stdin>:1:3: error: unexpected ID\np q;\n  ^\n");
+    type("[a]p;\n");
+    EXPECT_EQ(readuntil(out[0], "\n"), "[ a ]( p )\n");
+    type("r &;\n");
+    EXPECT_EQ(readuntil(err[0], "^\n"), "<stdin>:3:4: error: unexpected SEMICOLON\nr &;\n   ^\n");
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    close(out[0]);
+    close(err[0]);
 }
 
 } // namespace
