@@ -10,14 +10,11 @@ const precedenceparser::connective disjunction{"v", op_or, 3, grouping::left};
 const precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
 const precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
 
-constexpr bool blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 constexpr bool inside(char c) {
     return c != ';' && c != '\n';
 }
 constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
-constexpr filereader::charset blanks = scanner::charsetof(blank);
+constexpr filereader::charset blanks = scanner::charsetof(scanner::blank);
 constexpr filereader::charset insideformula = scanner::charsetof(inside);
 
 // The digits after "box" or "dia" in a modality of a numbered agent, or none.

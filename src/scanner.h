@@ -93,6 +93,10 @@ class scanner {
     }
     static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
     static constexpr bool wordchar(char c) { return letter(c) || digit(c) || c == '_'; }
+    // White space within a line.
+    static constexpr bool blank(char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     // The bytes for which fits holds, as a table for runend.
     static constexpr filereader::charset charsetof(bool (*fits)(char)) {

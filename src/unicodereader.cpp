@@ -12,12 +12,9 @@ const precedenceparser::connective hook{"⊃", op_imp, 2, grouping::right};
 const precedenceparser::connective equivalence{"↔", op_equiv, 1, grouping::none};
 const precedenceparser::connective identity{"≡", op_equiv, 1, grouping::none};
 
-constexpr bool blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
 constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);
-constexpr filereader::charset blanks = scanner::charsetof(blank);
+constexpr filereader::charset blanks = scanner::charsetof(scanner::blank);
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 
 // The symbols of three bytes, all of which start with 0xE2, by their second and third byte.
