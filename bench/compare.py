@@ -16,7 +16,8 @@ that modalrepl echoes; its time is shown with the ratio modalfmt / modalrepl. It
 meta-variables that some inputs use without assigning them, and says so by its status 1.
 With --baseline, an earlier build of modalrepl runs in the same rounds, so that a change is
 measured before and after under the same load: its time, the ratio modalrepl / baseline and
-its peak resident size are added to each row.
+its peak resident size are added to each row, and a second table shows the baseline against
+the two comparison programs from the same rounds.
 """
 
 import argparse
@@ -89,6 +90,7 @@ def main():
           (" baseline s | modalrepl / baseline | baseline RSS MiB |" if a.baseline else ""))
     print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|" +
           ("---:|---:|---:|" if a.baseline else ""))
+    baselinerows = []
     for f in files:
         path = os.path.join(data, f + ".txt")
         mb = os.path.getsize(path) / 1e6
@@ -117,6 +119,18 @@ def main():
             row += " %s | %s | %.1f |" % (show("baseline"), ratio("baseline"),
                                          rss["baseline"] / 1024)
         print(row, flush=True)
+        if a.baseline:
+            baselinerows.append("| %s | %.1f | %s | %s | %s | %.1f / %.1f / %.1f |" % (
+                f, mb, show("baseline"), ratio("modal-bison", "baseline"),
+                ratio("modal-fast", "baseline"), rss["baseline"] / 1024, rss["modal-bison"] / 1024,
+                rss["modal-fast"] / 1024))
+    if a.baseline:
+        # The same rounds seen from the baseline, for a table of it beside the one above.
+        print()
+        print("| file | MB | baseline s | / bison | / fast | RSS MiB baseline / bison / fast |")
+        print("|---|---:|---:|---:|---:|---|")
+        for r in baselinerows:
+            print(r)
     return 0
 
 
