@@ -286,12 +286,12 @@ void parser::reset() {
 
 void parser::print(std::ostream& os) const {
     os << "Statestack: ";
-    for (std::size_t i = 0; i < statestack.size(); ++i)
-        os << "S" << statestack[i] << " ";
+    for (std::size_t s : statestack)
+        os << "S" << s << " ";
     os << "\n";
     os << "Symbolstack: ";
-    for (std::size_t i = 0; i < symbolstack.size(); ++i)
-        os << symbolstack[i] << "   ";
+    for (const symbol& s : symbolstack)
+        os << s << "   ";
     os << "\n";
     if (sincelasterror <= 999) os << "last error was " << sincelasterror << " symbols ago\n";
 }
@@ -550,11 +550,9 @@ template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
     const grammar::rule& shape = grammar::rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
     // Every rule with an action has a right-hand side: its first symbol's slot becomes the
-    // left-hand side, which saves a pop and a push. The rest is short, and the stacks are told.
-    static_assert(grammar::longestrule - 1 <= util::segmentedstack<symbol>::near);
-    statestack.popnear(shape.length - 1);
-    symbolstack.popnear(shape.length - 1);
-    statestack.back() = gototarget(shape.lhs, 2);
+    // left-hand side, which saves a pop and a push.
+    popstacks(shape.length - 1);
+    statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
     symbol& result = symbolstack.back();
     result.type = shape.lhs;
     // The slot mostly holds an emptied value of the same kind: assigning skips a destruction.
@@ -570,7 +568,7 @@ template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
 void parser::relabel(std::size_t rule) {
     const grammar::rule& shape = grammar::rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
-    statestack.back() = gototarget(shape.lhs, 2);
+    statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
     symbolstack.back().type = shape.lhs;
 }
 
@@ -755,10 +753,17 @@ void parser::tracereduction(symboltype lhs, std::size_t length) const {
         << "from the stack and reducing into " << lhs << "\n";
 }
 
+void parser::popstacks(std::size_t length) {
+    for (std::size_t k = 0; k < length; ++k) {
+        statestack.pop_back();
+        symbolstack.pop_back();
+    }
+}
+
 void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
     if (tracelevel >= 2) tracereduction(lhs, length);
     popstacks(length);
-    statestack.push_back(gototarget(lhs, 1));
+    statestack.push_back(gototarget(lhs, statestack.size() - 1));
     symbolstack.emplace_back(lhs, std::move(value));
 }
 

@@ -7,7 +7,6 @@
 #include "plannedstep.h"
 #include "symbol.h"
 #include "tokenizer.h"
-#include "util/segmentedstack.h"
 #include "varstore.h"
 
 #include <cstddef>
@@ -78,9 +77,8 @@ class parser {
         reductions;
     static std::vector<expectation> errormessages;
 
-    // In segments that never move: deep nesting grows them without a copy at each doubling.
-    util::segmentedstack<std::size_t> statestack;
-    util::segmentedstack<symbol> symbolstack;
+    std::vector<std::size_t> statestack;
+    std::vector<symbol> symbolstack;
     std::optional<symbol> lookahead;
     bool stop = false;
     std::uint16_t tracelevel = 0;
@@ -122,7 +120,7 @@ class parser {
 
     parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
 
-    symbol& topsymbol(std::size_t i) { return symbolstack.fromtop(i); }
+    symbol& topsymbol(std::size_t i) { return symbolstack[symbolstack.size() - i]; }
     bool haslookahead() const { return lookahead.has_value(); }
     const symbol& getlookahead() const { return lookahead.value(); }
     void ensurelookahead() {
@@ -232,17 +230,13 @@ class parser {
         return shiftslow(state, t);
     }
     std::size_t shiftslow(std::size_t state, symboltype t) const;
-    // Where `lhs` leads from the state `depth` entries from the top of the state stack (1 is
-    // the top).
-    std::size_t gototarget(symboltype lhs, std::size_t depth) const {
-        std::size_t from = statestack.fromtop(depth);
+    // Where `lhs` leads from the state at position `below` of the state stack.
+    std::size_t gototarget(symboltype lhs, std::size_t below) const {
+        std::size_t from = statestack[below];
         std::size_t target = shiftto(from, lhs);
         return target < nstates ? target : shifts.at(statesymbol(from, lhs));
     }
-    void popstacks(std::size_t length) {
-        statestack.pop(length);
-        symbolstack.pop(length);
-    }
+    void popstacks(std::size_t length);
     void tracereduction(symboltype lhs, std::size_t length) const;
     template <typename T> void reduceto(std::size_t rule, T&& value);
     void relabel(std::size_t rule);
