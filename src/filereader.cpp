@@ -41,11 +41,11 @@ void ended(std::ios& stream, bool broken) {
 
 filereader::filereader(std::istream* stream, const std::string& filename)
     : stream(stream), state(stream), head(buffer.data()), count(0), borrowed(false),
-      filename(filename), line(0), column(0) {}
+      filename(filename), committed(0), line(0), linestart(0) {}
 
 filereader::filereader(filereader&& other) noexcept
-    : stream(nullptr), state(nullptr), head(buffer.data()), count(0), borrowed(false), line(0),
-      column(0) {
+    : stream(nullptr), state(nullptr), head(buffer.data()), count(0), borrowed(false), committed(0),
+      line(0), linestart(0) {
     *this = std::move(other);
 }
 
@@ -61,8 +61,9 @@ filereader& filereader::operator=(filereader&& other) noexcept {
     count = other.count;
     borrowed = other.borrowed;
     filename = std::move(other.filename);
+    committed = other.committed;
     line = other.line;
-    column = other.column;
+    linestart = other.linestart;
     other.stream = nullptr;
     other.state = nullptr;
     other.buffer.clear();
@@ -70,8 +71,9 @@ filereader& filereader::operator=(filereader&& other) noexcept {
     other.count = 0;
     other.borrowed = false;
     other.filename.clear();
+    other.committed = 0;
     other.line = 0;
-    other.column = 0;
+    other.linestart = 0;
     return *this;
 }
 
@@ -135,13 +137,13 @@ bool filereader::fill(std::uint64_t n) {
 }
 
 void filereader::countlonglines(const char* p, std::size_t n) {
+    const char* from = p;
     const char* last = p + n;
     while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(last - p))) {
         ++line;
-        column = 0;
         p = static_cast<const char*>(newline) + 1;
+        linestart = committed + static_cast<std::uint64_t>(p - from);
     }
-    column += static_cast<std::uint64_t>(last - p);
 }
 
 std::string filereader::committext(std::uint64_t n) {
@@ -155,6 +157,7 @@ std::string filereader::committext(std::uint64_t n) {
         return text;
     }
     countlines(head, static_cast<std::size_t>(n));
+    committed += n;
     std::string rest(head + n, static_cast<std::size_t>(count - n));
     std::size_t dead = static_cast<std::size_t>(head - buffer.data());
     if (dead > 0) std::memmove(buffer.data(), head, static_cast<std::size_t>(n));
@@ -193,7 +196,7 @@ void filereader::print(std::ostream& out) const {
         out << "filereader( nofile )";
         return;
     }
-    out << "filereader( " << filename << ", " << line << ", " << column << " ) : ";
+    out << "filereader( " << filename << ", " << line << ", " << columnnumber() << " ) : ";
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char c = static_cast<unsigned char>(head[i]);
         if (std::isprint(c))

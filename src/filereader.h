@@ -16,6 +16,9 @@
 // Buffers characters of an input stream on demand, until the tokenizer has decided how many
 // of them form the next token, and counts lines and columns of what it consumed.
 //
+// Only newlines are counted as they are committed; a column is the distance from the start of
+// its line, so that committing characters without a newline costs an addition.
+//
 // The buffered characters are [head, head + count). While that range is what was last taken
 // from the stream buffer's own storage, in one stretch that ends at its read position, the
 // characters stay there ("borrowed") instead of being copied: taking more from the same
@@ -37,8 +40,11 @@ class filereader {
     std::size_t count;
     bool borrowed;
     std::string filename;
+    // How many characters have been committed; how many newlines were among them, and how
+    // many characters came before the line that the next one is on.
+    std::uint64_t committed;
     std::uint64_t line;
-    std::uint64_t column;
+    std::uint64_t linestart;
 
     // The first n buffered characters are gone; own storage is used from its start again
     // once it is empty.
@@ -84,6 +90,7 @@ class filereader {
     void commit(std::uint64_t n) {
         if (n > count) fail("filereader: commit beyond buffer");
         countlines(head, n);
+        committed += n;
         drop(n);
     }
 
@@ -101,7 +108,15 @@ class filereader {
     // commit, for characters that the caller knows to hold no newline.
     void commitplain(std::uint64_t n) {
         if (n > count) fail("filereader: commit beyond buffer");
-        column += n;
+        committed += n;
+        drop(n);
+    }
+    // hold(taken), then commit of n characters, of which only the first `lined` may hold a
+    // newline, in one step (lined <= n <= taken <= window().size()).
+    [[gnu::always_inline]] void pass(std::uint64_t lined, std::uint64_t n, std::uint64_t taken) {
+        hold(taken);
+        if (lined > 0) countlines(head, lined);
+        committed += n;
         drop(n);
     }
     // commit, which also hands over the committed characters as a string. A text of at least
@@ -118,7 +133,9 @@ class filereader {
 
     // Where the committed characters end: lines and columns, both counted from 0.
     std::uint64_t linenumber() const { return line; }
-    std::uint64_t columnnumber() const { return column; }
+    std::uint64_t columnnumber() const { return committed - linestart; }
+    // How many characters have been committed.
+    std::uint64_t offset() const { return committed; }
     // How many characters are buffered.
     std::size_t buffered() const { return count; }
 
@@ -223,19 +240,18 @@ inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {
     }
 }
 
-// Tokens are short: a plain loop beats a library call for them. Inline even where the caller
-// is large: white space between tokens is committed through it.
+// Counts the newlines among the n characters at p, which are about to be committed. Tokens are
+// short: a plain loop beats a library call for them. Inline even where the caller is large:
+// white space between tokens is committed through it.
 [[gnu::always_inline]] inline void filereader::countlines(const char* p, std::size_t n) {
     if (n > 32) {
         countlonglines(p, n);
         return;
     }
-    for (const char* q = p; q != p + n; ++q) {
-        if (*q == '\n') {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '\n') {
             ++line;
-            column = 0;
-        } else {
-            ++column;
+            linestart = committed + i + 1;
         }
     }
 }

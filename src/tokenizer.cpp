@@ -120,6 +120,14 @@ std::size_t scan(std::string_view text, std::size_t i, const filereader::charset
     return i;
 }
 
+// Commits the white space in front of a token, once the decision needs more than the window:
+// what the reader reads next then goes behind the token's own characters only. `taken`
+// counts the white space and what the decision has looked at behind it.
+[[gnu::noinline]] void settle(filereader& reader, std::uint64_t lined, std::uint64_t white,
+                              std::uint64_t taken) {
+    reader.pass(lined, white, taken);
+}
+
 // The reader's window once it has a character at i, if the input has one: what has() reads.
 [[gnu::noinline]] std::string_view widened(filereader& reader, std::uint64_t i) {
     std::string_view w = reader.window();
@@ -140,14 +148,29 @@ std::size_t scan(std::string_view text, std::size_t i, const filereader::charset
 
 // The characters that decide a token. They are looked at in the reader's window, which costs
 // no read; only a decision that needs a character beyond it has the reader read, as has()
-// does. seen() is the number of characters the decision looked at: what has() would have taken
-// for it, and what taking the token takes from the stream. A plain value that nothing else
-// holds on to, so that it lives in registers; its members are inlined even on cold paths,
+// does. The white space in front of the token is part of the window until the token is taken,
+// so that both are committed in one step; positions count from the token's first character.
+// seen() is the number of characters the decision looked at there: what has() would have
+// taken for it, and what taking the token takes from the stream. A plain value that nothing
+// else holds on to, so that it lives in registers; its members are inlined even on cold paths,
 // where a call would give its address away.
 class tokenizer::lookahead {
     filereader* reader;
     std::string_view w;
     std::uint64_t looked = 0;
+    // The white space in front of w, in the window and not yet committed.
+    std::uint64_t blanks = 0;
+    // How many of them go up to the last newline among them: only those need lines counted.
+    std::uint64_t lined = 0;
+
+    // The decision needs the reader: the white space goes first.
+    [[gnu::always_inline]] void settleblanks() {
+        if (blanks > 0) {
+            settle(*reader, lined, blanks, blanks + looked);
+            blanks = 0;
+            lined = 0;
+        }
+    }
 
   public:
     [[gnu::always_inline]] explicit lookahead(filereader& r) : reader(&r), w(r.window()) {}
@@ -155,6 +178,7 @@ class tokenizer::lookahead {
     // Whether there is a character at i. A decision asks for its positions in increasing order.
     [[gnu::always_inline]] bool has(std::uint64_t i) {
         if (i >= w.size()) {
+            settleblanks();
             w = widened(*reader, i);
             if (i >= w.size()) return false;
         }
@@ -167,6 +191,7 @@ class tokenizer::lookahead {
     [[gnu::always_inline]] std::uint64_t runend(std::uint64_t i, const filereader::charset& fits) {
         std::uint64_t n = scan(w, i, fits);
         if (n == w.size()) {
+            settleblanks();
             n = longrunend(*reader, n, fits);
             w = reader->window();
             looked = n < w.size() ? n + 1 : n;
@@ -175,91 +200,86 @@ class tokenizer::lookahead {
         looked = n + 1;
         return n;
     }
-    // The first n characters, for as long as nothing is committed.
+    // The first n characters, for as long as nothing is read.
     [[gnu::always_inline]] std::string_view text(std::uint64_t n) const { return w.substr(0, n); }
     [[gnu::always_inline]] std::uint64_t seen() const { return looked; }
+    // How many characters of white space the reader holds in front of the token.
+    [[gnu::always_inline]] std::uint64_t white() const { return blanks; }
     // Where the run from i on ends in the window, or its size: the run may go on beyond it.
     [[gnu::always_inline]] std::uint64_t fitting(std::uint64_t i,
                                                  const filereader::charset& fits) const {
         return scan(w, i, fits);
     }
     [[gnu::always_inline]] std::uint64_t size() const { return w.size(); }
+    // Where the run of white space from 0 on ends in the window, or its size; `last` becomes
+    // the position behind its last newline, if it has one.
+    [[gnu::always_inline]] std::uint64_t whiterun(std::uint64_t& last) const {
+        if (w[0] == '\n') last = 1;
+        std::uint64_t i = 1;
+        for (; i < w.size(); ++i) {
+            const char c = w[i];
+            if (!whitechars[static_cast<unsigned char>(c)]) break;
+            if (c == '\n') last = i + 1;
+        }
+        return i;
+    }
 
-    // n characters have been committed: the next decision starts behind them, having seen
-    // `seen` characters there.
-    [[gnu::always_inline]] void committed(std::uint64_t n, std::uint64_t seen) {
+    // The first n characters are white space, whose last newline is the l-th character (0 if
+    // none), and the token starts behind them, where its first character has been seen.
+    [[gnu::always_inline]] void skip(std::uint64_t n, std::uint64_t l) {
         w.remove_prefix(n);
-        looked = seen;
+        blanks = n;
+        lined = l;
+        looked = 1;
+    }
+    // Takes the white space and the token's first n characters, and what was looked at to
+    // decide it.
+    [[gnu::always_inline]] void take(std::uint64_t n) const {
+        reader->pass(lined, blanks + n, blanks + looked);
+    }
+    // Commits the white space only, for a token that the reader takes by itself.
+    [[gnu::always_inline]] void takewhite() {
+        reader->pass(lined, blanks, blanks + looked);
+        blanks = 0;
+        lined = 0;
     }
 };
 
 tokenizer::tokenizer(filereader&& r)
-    : reader(std::move(r)), front(0), noblockend(nowhere), nolineend(nowhere),
-      tokenstart(0), metavars{} {}
+    : reader(std::move(r)), noblockend(nowhere), nolineend(nowhere), tokenstart(0), metavars{} {}
 
-void tokenizer::consume(std::uint64_t n) {
-    reader.commit(n);
-    front += n;
-}
-
-// Inline: it is most of the work for the common tokens.
-[[gnu::always_inline]] inline void tokenizer::take(const lookahead& in, std::uint64_t n) {
-    reader.hold(in.seen());
-    reader.commitplain(n);
-    front += n;
-}
-
-// The symbol of a word of n characters at the front of the reader.
-symbol tokenizer::word(std::uint64_t n) {
-    std::string_view text = reader.view(n);
-    symboltype type = wordtype(n, [text](std::uint64_t i) { return text[i]; });
+// The symbol of a word.
+symbol tokenizer::word(std::string_view text) {
+    symboltype type = wordtype(text.size(), [text](std::uint64_t i) { return text[i]; });
     // One symbol object on every path, so that it is built where the caller wants it.
-    symbol result = type == sym_ID      ? symbol(sym_ID, text)
-                    : type == sym_CONST ? symbol(sym_CONST, text[0] == 't' || text[0] == 'T')
-                                        : symbol(type);
-    reader.commitplain(n);
-    front += n;
-    return result;
+    return type == sym_ID      ? symbol(sym_ID, text)
+           : type == sym_CONST ? symbol(sym_CONST, text[0] == 't' || text[0] == 'T')
+                               : symbol(type);
 }
 
 // A long name: handed over rather than copied where the reader holds it in storage of its own.
 symbol tokenizer::longword(std::uint64_t n) {
-    front += n;
     return symbol(sym_ID, reader.committext(n));
 }
 
+// A run of white space that fills the window, and what follows it while that is white too.
 // Committed as it is seen, so that a run of any length takes no room. What is taken from the
 // stream, and when, is what has() would take for the whole run and the character after it.
-// False if the input ends with the run. The first character is white.
-[[gnu::always_inline]] inline bool tokenizer::skipwhite(lookahead& in) {
-    std::uint64_t n = in.fitting(1, whitechars);
-    if (n == in.size()) {
-        skiplongwhite();
-        in = lookahead(reader);
-        return in.has(0);
-    }
-    reader.hold(n + 1);
-    consume(n);
-    in.committed(n, 1);
-    return true;
-}
-
-// A run of white space that fills the window, and what follows it while that is white too.
 void tokenizer::skiplongwhite() {
-    lookahead in(reader);
     for (;;) {
+        lookahead in(reader);
+        if (!in.has(0)) return;
         std::uint64_t n = in.fitting(0, whitechars);
         bool ends = n < in.size();
-        reader.hold(ends ? n + 1 : n);
-        consume(n);
-        in.committed(n, 0);
-        if (ends || !in.has(0)) return;
+        reader.pass(n, n, ends ? n + 1 : n);
+        if (ends) return;
     }
 }
 
 // The "*" of "/*" cannot serve as the "*" of "*/", so the search starts behind it. The length
 // of the comment, or 0 if it does not end.
 std::uint64_t tokenizer::blockcomment(lookahead& in) {
+    const std::uint64_t front = reader.offset();
     for (std::uint64_t i = 2; front + i < noblockend; ++i) {
         if (!in.has(i)) break;
         if (in.at(i) != '*') continue;
@@ -271,6 +291,7 @@ std::uint64_t tokenizer::blockcomment(lookahead& in) {
 }
 
 std::uint64_t tokenizer::linecomment(lookahead& in) {
+    const std::uint64_t front = reader.offset();
     for (std::uint64_t i = 2; front + i < nolineend; ++i) {
         if (!in.has(i)) break;
         if (in.at(i) == '\n') return i + 1;
@@ -288,7 +309,7 @@ bool tokenizer::comment() {
     // The "/" itself counts as seen.
     reader.hold(std::max<std::uint64_t>(in.seen(), 1));
     if (n == 0) return false;
-    consume(n);
+    reader.commit(n);
     return true;
 }
 
@@ -299,66 +320,81 @@ symbol tokenizer::get() {
         lookahead in(reader);
         bool more = in.has(0);
         // Tested one by one, most frequent first: a jump table here mispredicts more.
-        if (more && opened.kind[static_cast<unsigned char>(in.at(0))] == opening::blank)
-            more = skipwhite(in);
-        tokenstart = front;
+        if (more && opened.kind[static_cast<unsigned char>(in.at(0))] == opening::blank) {
+            std::uint64_t lined = 0;
+            std::uint64_t n = in.whiterun(lined);
+            if (n == in.size()) {
+                skiplongwhite();
+                in = lookahead(reader);
+                more = in.has(0);
+            } else {
+                in.skip(n, lined);
+            }
+        }
+        tokenstart = reader.offset() + in.white();
         if (!more) return symbol(sym_EOF);
         const unsigned char first = static_cast<unsigned char>(in.at(0));
         const opening kind = opened.kind[first];
         if (kind == opening::alone) {
-            take(in, 1);
+            in.take(1);
             return symbol(opened.alone[first]);
         }
         if (kind == opening::letter) {
             std::uint64_t n = in.runend(1, wordchars);
-            reader.hold(in.seen());
-            return n >= filereader::longtext ? longword(n) : word(n);
+            if (n >= filereader::longtext) {
+                in.takewhite();
+                return longword(n);
+            }
+            // Taking the word leaves its characters where they are.
+            std::string_view text = in.text(n);
+            in.take(n);
+            return word(text);
         }
         if (kind == opening::others) {
             if (first == '-') {
                 if (in.is(1, '>')) {
-                    take(in, 2);
+                    in.take(2);
                     return symbol(sym_IMP);
                 }
             } else if (first == '<') {
                 if (in.is(1, '-')) {
                     bool equiv = in.is(2, '>');
-                    take(in, equiv ? 3 : 1);
+                    in.take(equiv ? 3 : 1);
                     return symbol(equiv ? sym_EQUIV : sym_DIASTART);
                 }
                 bool dia = in.is(1, '>');
-                take(in, dia ? 2 : 1);
+                in.take(dia ? 2 : 1);
                 return symbol(dia ? sym_DIA : sym_DIASTART);
             } else if (first == '[') {
                 bool box = in.is(1, ']');
-                take(in, box ? 2 : 1);
+                in.take(box ? 2 : 1);
                 return symbol(box ? sym_BOX : sym_BOXSTART);
             } else if (first == '$') {
                 if (in.has(1) && letter(in.at(1))) {
                     std::uint64_t n = in.runend(2, wordchars);
-                    reader.hold(in.seen());
+                    in.takewhite();
                     metavars[1] = metavars[0];
                     metavars[0] = {tokenline(), tokencolumn(), tokenstart};
-                    front += n;
                     return symbol(sym_METAVAR, reader.committext(n));
                 }
             } else if (first == '/') {
+                in.takewhite();
                 // The search goes on from the reader, which holds what it looked at afterwards.
                 if (comment()) continue;
                 in = lookahead(reader);
                 in.has(0);
             }
             // A character that starts no token is one on its own.
-            take(in, 1);
+            in.take(1);
             return symbol(sym_ERROR);
         }
         if (kind == opening::zero) {
-            take(in, 1);
+            in.take(1);
             return symbol(sym_NUMBER, std::uint32_t{0});
         }
         std::uint64_t n = in.runend(1, digitchars);
         std::uint32_t value = numbervalue(in.text(n));
-        take(in, n);
+        in.take(n);
         return symbol(sym_NUMBER, value);
     }
 }
@@ -380,7 +416,7 @@ std::uint64_t tokenizer::tokenline() const {
 }
 
 std::uint64_t tokenizer::tokencolumn() const {
-    return reader.columnnumber() - (front - tokenstart) + 1;
+    return reader.columnnumber() - (reader.offset() - tokenstart) + 1;
 }
 
 void tokenizer::print(std::ostream& out) const {

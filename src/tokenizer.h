@@ -7,12 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 // Turns the characters of the input into terminal symbols, one per request, by longest match.
 class tokenizer {
     filereader reader;
-    // Absolute input offset of the reader's first buffered character.
-    std::uint64_t front;
     // Once a search for the end of a comment has run into the end of the input, no later
     // comment can end either: from these offsets on there is no "*/", and no newline, up to
     // the end of the input. Without them every later "/*" or "//" would scan the rest of
@@ -34,12 +33,8 @@ class tokenizer {
     // The characters that a token's decision looks at (tokenizer.cpp).
     class lookahead;
 
-    void consume(std::uint64_t n);
-    // Takes the n characters of a token without a newline, and what was looked at to decide it.
-    void take(const lookahead& in, std::uint64_t n);
-    symbol word(std::uint64_t n);
+    static symbol word(std::string_view text);
     symbol longword(std::uint64_t n);
-    bool skipwhite(lookahead& in);
     void skiplongwhite();
     bool comment();
     std::uint64_t blockcomment(lookahead& in);

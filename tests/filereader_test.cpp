@@ -182,6 +182,47 @@ TEST(Filereader, CountsLinesAndColumns) {
     }
 }
 
+// pass() counts newlines only in its first `lined` characters, and holds what it was told
+// was taken even beyond what it commits.
+TEST(Filereader, PassCommitsAndHoldsInOneStep) {
+    struct step {
+        std::uint64_t lined, n, taken;
+        std::string printed;
+    };
+    struct row {
+        std::string input;
+        std::vector<step> steps;
+    };
+    const row rows[] = {
+        {"ab;c", {{0, 2, 3, "0, 2 ) : ;"}, {0, 1, 2, "0, 3 ) : c"}}},
+        {" \n x;", {{2, 3, 4, "1, 1 ) : x"}, {0, 1, 1, "1, 2 ) : "}}},
+        {"\n\n p;", {{2, 3, 4, "2, 1 ) : p"}, {0, 0, 2, "2, 1 ) : p;"}}},
+        {"a\n\nb", {{3, 3, 4, "2, 0 ) : b"}}},
+    };
+    for (const row& r : rows) {
+        // Taken from the window of one chunk, and through has() from chunks of one character.
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{100}}) {
+            chunkbuf source(r.input, chunk, true);
+            std::istream in(&source);
+            filereader reader(&in, "t");
+            std::uint64_t committed = 0;
+            for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                const step& s = r.steps[i];
+                if (reader.window().size() < s.taken) {
+                    ASSERT_TRUE(reader.has(s.taken));
+                }
+                reader.pass(s.lined, s.n, s.taken);
+                committed += s.n;
+                std::string text = printed(reader);
+                EXPECT_EQ(text.substr(0, text.find('\n')), "filereader( t, " + s.printed)
+                    << testing::PrintToString(r.input) << " step " << i << ", chunks of " << chunk;
+                EXPECT_EQ(reader.offset(), committed);
+                EXPECT_EQ(source.taken(), committed + reader.buffered());
+            }
+        }
+    }
+}
+
 TEST(Filereader, PrintsUnprintableBytesInHex) {
     struct row {
         std::string input;
