@@ -214,17 +214,20 @@ namespace {
 // A stack that lives inside the caller's frame until it outgrows it: small formulas, by far
 // the most common, are then walked without touching the heap. For trivially copyable records.
 template <typename T, std::size_t N> class workstack {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
     T local[N];
-    std::vector<T> heap;
+    std::unique_ptr<T[]> heap;
     T* base = local;
     std::size_t count = 0, capacity = N;
 
+    // The bigger array is made without setting its elements: its memory is then touched only
+    // as far as the copy and the pushes reach, not all of it at once.
     [[gnu::noinline]] void grow() {
-        std::vector<T> bigger(capacity * 2);
-        std::copy(base, base + count, bigger.begin());
-        heap.swap(bigger);
-        base = heap.data();
-        capacity = heap.size();
+        std::unique_ptr<T[]> bigger(new T[capacity * 2]);
+        std::copy(base, base + count, bigger.get());
+        heap = std::move(bigger);
+        base = heap.get();
+        capacity *= 2;
     }
 
   public:
