@@ -6,10 +6,12 @@
 //  2. a whole session as the program runs it, compared line by line with the reference reading
 //     of the same input, with checks on every output line and on the formulas the session left
 //     behind (sessioncheck.cpp);
-//  3. for short inputs, the same session with full tracing, which must print the same echoes
+//  3. the same session with a parser that keeps only a few symbols in the top of its stacks,
+//     which must print the same bytes (topcheck.cpp);
+//  4. for short inputs, the same session with full tracing, which must print the same echoes
 //     and error lines and end the same way (tracecheck.cpp).
 //
-// The first two passes hand the input to the reader in chunks of 1, 3 or 64 characters or all
+// The first three passes hand the input to the reader in chunks of 1, 3 or 64 characters or all
 // at once, chosen from the input so that a failure replays; the traced pass hands it over one
 // character at a time, as a terminal would. Every chunk is served from one storage that the
 // next refill overwrites, so a reader that keeps pointing into an old chunk, or that reads
@@ -21,6 +23,7 @@
 #include "inputscan.h"
 #include "sessioncheck.h"
 #include "tokenizercheck.h"
+#include "topcheck.h"
 #include "tracecheck.h"
 
 #include <cstddef>
@@ -44,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (explosive(input)) return -1;
     const auto untraced = fuzz::checksession(input, unclosed);
     if (!untraced) return -1;
+    fuzz::checksmalltop(input, *untraced);
     if (input.size() <= 128) fuzz::checktracedsession(input, *untraced);
     return 0;
 }

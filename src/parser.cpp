@@ -2,7 +2,9 @@
 
 #include "grammar.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -246,6 +248,7 @@ parser::parser(tokenizer& tok, varstore<form>& store, std::ostream& out)
     : tok(tok), store(store), out(out), nstates(reductioninfo.size()),
       shiftindex(nstates, static_cast<std::uint32_t>(nstates)), candidateindex(nstates, nullptr),
       plainsteps(nstates, plannedstep::general()) {
+    settopsize(topsize);
     for (const auto& [key, target] : shifts)
         if (indexed(key.state, key.type) && target < nstates)
             shiftindex(key.state, key.type) = static_cast<std::uint32_t>(target);
@@ -280,16 +283,21 @@ void parser::reset() {
     if (tracelevel >= 1) out << "Resetting parser\n";
     statestack.clear();
     symbolstack.clear();
+    deep.clear();
+    deep.shrink();
+    lowmark = 0;
     if (tracelevel >= 1 && lookahead) out << "lookahead still contains " << *lookahead << "\n";
     stop = false;
 }
 
 void parser::print(std::ostream& os) const {
     os << "Statestack: ";
+    deep.printstates(os);
     for (std::size_t s : statestack)
         os << "S" << s << " ";
     os << "\n";
     os << "Symbolstack: ";
+    deep.printsymbols(os);
     for (const symbol& s : symbolstack)
         os << s << "   ";
     os << "\n";
@@ -552,7 +560,7 @@ template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
     // Every rule with an action has a right-hand side: its first symbol's slot becomes the
     // left-hand side, which saves a pop and a push.
     popstacks(shape.length - 1);
-    statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
+    statestack.back() = grammargoto(shape.lhs, statestack.size() - 2);
     symbol& result = symbolstack.back();
     result.type = shape.lhs;
     // The slot mostly holds an emptied value of the same kind: assigning skips a destruction.
@@ -568,7 +576,7 @@ template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
 void parser::relabel(std::size_t rule) {
     const grammar::rule& shape = grammar::rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
-    statestack.back() = gototarget(shape.lhs, statestack.size() - 2);
+    statestack.back() = grammargoto(shape.lhs, statestack.size() - 2);
     symbolstack.back().type = shape.lhs;
 }
 
@@ -577,6 +585,7 @@ bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
     std::int16_t verdict = condition(rule);
     if (verdict < 0) shiftcancelled = true;
     if (verdict <= 0) return false;
+    readytoreduce();
     applyrule(rule);
     return true;
 }
@@ -719,6 +728,7 @@ void parser::runplain() {
         if (step.isbylookahead() && !lookahead) {
             // The token is made right on the stack, since most are shifted at once; one that
             // is not goes back to be the lookahead.
+            makeroom();
             symbol& next = symbolstack.emplace_back(nexttoken{tok});
             symboltype t = next.type;
             if (known(t)) {
@@ -743,8 +753,10 @@ void parser::runplain() {
             if (step.relabels()) symbolstack.back().type = grammar::rules[relabelrule].lhs;
         } else if (step.isgeneral())
             return;
-        else
+        else {
+            readytoreduce();
             applyrule(step.rule());
+        }
     }
 }
 
@@ -760,11 +772,47 @@ void parser::popstacks(std::size_t length) {
     }
 }
 
+void parser::settopsize(std::size_t symbols) {
+    static_assert(std::ranges::all_of(grammar::rules,
+                                      [](const grammar::rule& r) { return r.length < lowest; }),
+                  "the top must keep the longest right-hand side and the state below it");
+    if (states() > 0) throw std::logic_error("resizing the top of stacks in use");
+    topsize = std::max<std::size_t>(symbols, 2);
+    // Room for the start state below a full top of symbols with their states.
+    std::vector<std::size_t>().swap(statestack);
+    std::vector<symbol>().swap(symbolstack);
+    statestack.reserve(topsize + 2);
+    symbolstack.reserve(topsize);
+}
+
+void parser::cutto(std::size_t n) {
+    deep.cut(statestack, symbolstack, n);
+    if (deep.empty()) lowmark = 0;
+}
+
+// All but the top `kept()` of the top go to the deep part.
+void parser::spill() {
+    if (!deep.takebottom(statestack, symbolstack, kept())) return;
+    lowmark = lowest;
+}
+
+// Half a top comes back from the deep part, below what the top holds.
+void parser::refill() {
+    deep.givetop(statestack, symbolstack, std::max(topsize / 2, lowest));
+    if (deep.empty()) {
+        lowmark = 0;
+        // A deeply nested phrase is over: it leaves no large stack behind.
+        deep.shrink();
+    }
+}
+
 void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
     if (tracelevel >= 2) tracereduction(lhs, length);
     popstacks(length);
-    statestack.push_back(gototarget(lhs, statestack.size() - 1));
+    makeroom();
+    std::size_t target = gototarget(lhs, statestack.size() - 1);
     symbolstack.emplace_back(lhs, std::move(value));
+    statestack.push_back(target);
 }
 
 void parser::shift(std::size_t target) {
@@ -779,12 +827,13 @@ void parser::shift(std::size_t target) {
 }
 
 void parser::pushlookahead(std::size_t target) {
-    statestack.push_back(target);
+    makeroom();
     // Most terminals carry nothing; making those afresh is cheaper than moving the variant.
     if (std::holds_alternative<std::monostate>(lookahead->attr))
         symbolstack.emplace_back(lookahead->type);
     else
         symbolstack.push_back(std::move(*lookahead));
+    statestack.push_back(target);
     lookahead.reset();
     countsymbol();
 }
@@ -878,7 +927,7 @@ symbol parser::parse(symboltype start) {
 
         if (generalstep().what != steptaken::neither) continue;
 
-        if (symbolstack.size() == 1 && symbolstack[0].type == start &&
+        if (symbols() == 1 && typeat(0) == start &&
             (!lookahead || terminators.count(lookahead->type))) {
             if (tracelevel >= 2) out << "we accept the input\n";
             return std::move(symbolstack[0]);
@@ -889,7 +938,7 @@ symbol parser::parse(symboltype start) {
     }
 
     if (tracelevel >= 2) out << "time to say goodbye!\n";
-    if (symbolstack.empty()) throw std::logic_error("should be unreachable");
+    if (symbols() == 0) throw std::logic_error("should be unreachable");
     symbol result = std::move(symbolstack.back());
     symbolstack.pop_back();
     statestack.pop_back();
@@ -904,7 +953,7 @@ void parser::syntaxerror() {
     sincelasterror = 0;
     // A quiet error is only passed on to a caller that asked for every report.
     if (quiet && !onerror) return;
-    std::size_t bestposition = symbolstack.size() + 1;
+    std::size_t bestposition = symbols() + 1;
     const expectation* best = nullptr;
     for (const expectation& e : errormessages) {
         std::size_t p = match(e);
@@ -935,14 +984,14 @@ void parser::report(const errorreport& e) {
 // Matches the pattern's last element nearest the top of the stack, each earlier element
 // further down; returns the position of the symbol that matched the first element.
 std::size_t parser::match(const expectation& e) const {
-    const std::size_t nomatch = symbolstack.size() + 1;
-    std::size_t i = symbolstack.size();
+    const std::size_t nomatch = symbols() + 1;
+    std::size_t i = symbols();
     for (auto element = e.pattern.rbegin(); element != e.pattern.rend(); ++element) {
         std::size_t skipped = 0;
         for (;;) {
             if (i == 0 || skipped > element->maxskip) return nomatch;
             --i;
-            if (element->symbols.count(symbolstack[i].type)) break;
+            if (element->symbols.count(typeat(i))) break;
             ++skipped;
         }
     }
@@ -967,8 +1016,8 @@ bool parser::recover(const symbolset& terminators) {
         if (tracelevel >= 1) {
             out << "possible shifts after the _recover_ symbol: {";
             const char* separator = " ";
-            for (std::size_t i = 0; i < statestack.size(); ++i)
-                if (std::size_t t = recovertarget(statestack[i]); t < nstates) {
+            for (std::size_t i = 0; i < states(); ++i)
+                if (std::size_t t = recovertarget(stateat(i)); t < nstates) {
                     out << separator << i << "/S" << t;
                     separator = ", ";
                 }
@@ -980,10 +1029,10 @@ bool parser::recover(const symbolset& terminators) {
         // symbol that fits nowhere then costs no walk over a deep stack, however long the
         // skipping goes on, and one that fits near the top costs no walk at all.
         std::vector<std::size_t> points; // nearest the top first
-        std::size_t unsearched = statestack.size();
+        std::size_t unsearched = states();
         auto haspoint = [&](std::size_t k) {
             while (points.size() <= k && unsearched > 0)
-                if (recovertarget(statestack[--unsearched]) < nstates) points.push_back(unsearched);
+                if (recovertarget(stateat(--unsearched)) < nstates) points.push_back(unsearched);
             return k < points.size();
         };
         if (!haspoint(0)) {
@@ -1004,25 +1053,24 @@ bool parser::recover(const symbolset& terminators) {
             bool fitsanywhere = !known(lookahead->type) || (recoverfollow >> lookahead->type & 1);
             for (std::size_t k = 0; fitsanywhere && haspoint(k); ++k) {
                 const std::size_t i = points[k];
-                std::size_t state = recovertarget(statestack[i]);
+                std::size_t state = recovertarget(stateat(i));
                 std::size_t target = shiftafterrecover(state, lookahead->type);
                 if (target >= nstates) continue;
 
                 if (tracelevel >= 2) {
                     std::size_t below = 0;
                     for (std::size_t j = 0; j < i; ++j)
-                        below += recovertarget(statestack[j]) < nstates;
+                        below += recovertarget(stateat(j)) < nstates;
                     out << below << " is candidate\n"
                         << "recovery will be into state " << target << "\n";
                 }
-                while (statestack.size() > i + 1) {
-                    statestack.pop_back();
-                    symbolstack.pop_back();
-                }
-                statestack.push_back(state);
+                cutto(i + 1);
+                makeroom();
                 symbolstack.push_back(recover_symbol());
-                statestack.push_back(target);
+                statestack.push_back(state);
+                makeroom();
                 symbolstack.push_back(std::move(*lookahead));
+                statestack.push_back(target);
                 lookahead.reset();
                 if (tracelevel >= 2)
                     out << "recovery complete"

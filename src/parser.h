@@ -1,6 +1,7 @@
 #ifndef MODALREPL_PARSER_H
 #define MODALREPL_PARSER_H
 
+#include "deepstack.h"
 #include "densetable.h"
 #include "errorreport.h"
 #include "form.h"
@@ -9,6 +10,7 @@
 #include "tokenizer.h"
 #include "varstore.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,8 +79,20 @@ class parser {
         reductions;
     static std::vector<expectation> errormessages;
 
+    // The top of the stacks, which the parse works on; the rest lies in `deep`. Positions in
+    // the whole stacks are counted from the bottom of `deep`.
     std::vector<std::size_t> statestack;
     std::vector<symbol> symbolstack;
+    deepstack deep;
+    // The whole stacks, through both parts.
+    std::size_t states() const { return deep.states() + statestack.size(); }
+    std::size_t symbols() const { return deep.symbols() + symbolstack.size(); }
+    std::size_t stateat(std::size_t k) const {
+        return k < deep.states() ? deep.state(k) : statestack[k - deep.states()];
+    }
+    symboltype typeat(std::size_t k) const {
+        return k < deep.symbols() ? deep.type(k) : symbolstack[k - deep.symbols()].type;
+    }
     std::optional<symbol> lookahead;
     bool stop = false;
     std::uint16_t tracelevel = 0;
@@ -119,6 +133,11 @@ class parser {
     std::function<void(const command&)> oncommand;
 
     parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
+
+    // How many symbols the top of the stacks holds before all but a few of them go to `deep`;
+    // tests make it small, so that the stacks move between the two parts all the time. Only
+    // while the stacks are empty.
+    void settopsize(std::size_t symbols);
 
     symbol& topsymbol(std::size_t i) { return symbolstack[symbolstack.size() - i]; }
     bool haslookahead() const { return lookahead.has_value(); }
@@ -236,7 +255,41 @@ class parser {
         std::size_t target = shiftto(from, lhs);
         return target < nstates ? target : shifts.at(statesymbol(from, lhs));
     }
+    // The same for a left-hand side from the grammar, whose type needs no check.
+    std::size_t grammargoto(symboltype lhs, std::size_t below) const {
+        std::size_t from = statestack[below];
+        if (from < nstates)
+            if (std::size_t target = shiftindex(from, lhs); target < nstates) return target;
+        return shifts.at(statesymbol(from, lhs));
+    }
     void popstacks(std::size_t length);
+    // The top holds up to `topsize` symbols. When it is full, all but its top `kept()` go to
+    // `deep`, and they come back half a top at a time when a reduction finds it low: below
+    // `lowest` states, the longest right-hand side with the state below it, which an action and
+    // its goto read.
+    std::size_t topsize = 4096;
+
+    static constexpr std::size_t lowest = 5;
+    std::size_t kept() const { return std::min<std::size_t>(64, topsize / 2); }
+    // `lowest` while `deep` holds anything, 0 while it is empty, so that a shallow parse never
+    // refills.
+    std::size_t lowmark = 0;
+    // Before the push of a symbol. The top's symbols have room for `topsize` of them, so telling
+    // whether it is full is the test that the push makes anyway.
+    void makeroom() {
+        if (symbolstack.size() == symbolstack.capacity()) [[unlikely]]
+            spill();
+    }
+    // Before a reduction: the action and the goto read the right-hand side and the state below
+    // it.
+    void readytoreduce() {
+        if (statestack.size() < lowmark) [[unlikely]]
+            refill();
+    }
+    void spill();
+    void refill();
+    // Pops states with their symbols until the whole stack holds n states.
+    void cutto(std::size_t n);
     void tracereduction(symboltype lhs, std::size_t length) const;
     template <typename T> void reduceto(std::size_t rule, T&& value);
     void relabel(std::size_t rule);

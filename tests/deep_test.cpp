@@ -125,4 +125,34 @@ TEST(Memory, ManyShortCommandsDoNotGrowTheProcess) {
     EXPECT_LE(large, small + 2048) << "peak resident size in KB: " << small << " then " << large;
 }
 
+TEST(Memory, DeepNestingTakesLittleMoreThanItsFormula) {
+#ifdef MODAL_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+#endif
+    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
+    // Bytes per level beyond the nodes of the formula: two nodes of 48 bytes per level for the
+    // implications, three for the mixture. The stacks hold three and four symbols per level
+    // while the formula is read.
+    struct {
+        const char* name;
+        const char* open;
+        const char* inner;
+        const char* close;
+        long nodes;
+    } cases[] = {
+        {"implications", "p -> (", "q", ")", 96},
+        {"mixture", "(~[a]<>", "p", ")", 144},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto nested = [&](int n) { return repeat(c.open, n) + c.inner + repeat(c.close, n) + ";"; };
+        const int few = 100000, many = 1000000;
+        long small = peakkilobytes(nested(few));
+        long large = peakkilobytes(nested(many));
+        const long perlevel = (large - small) * 1024 / (many - few);
+        EXPECT_LE(perlevel, c.nodes + 48)
+            << "bytes per level, from " << small << " KB and " << large << " KB peak";
+    }
+}
+
 } // namespace

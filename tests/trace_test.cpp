@@ -61,12 +61,15 @@ std::optional<tracecase> caseof(const fs::path& input) {
     return c;
 }
 
-std::string trace(const tracecase& c) {
+// With `topsize`, the parser keeps only that many symbols in the top of its stacks, and the
+// rest in their deep part: the trace must not show the difference.
+std::string trace(const tracecase& c, std::optional<std::size_t> topsize = std::nullopt) {
     std::istringstream input(contents(c.input));
     varstore<form> store;
     tokenizer tok(filereader(&input, "test"));
     std::ostringstream out;
     parser p(tok, store, out);
+    if (topsize) p.settopsize(*topsize);
     p.tracelevel = c.level;
     p.parse(sym_Session);
     if (c.reset) {
@@ -102,7 +105,10 @@ TEST(Traces, MatchTheirGoldenFiles) {
         }
         ASSERT_TRUE(fs::exists(c->expected))
             << "no expected output; MODAL_REGENERATE_TRACES=1 writes it";
-        EXPECT_EQ(printed, contents(c->expected));
+        const std::string expected = contents(c->expected);
+        EXPECT_EQ(printed, expected);
+        for (std::size_t topsize : {2, 5, 9})
+            EXPECT_EQ(trace(*c, topsize), expected) << "with a top of " << topsize << " symbols";
     }
 }
 

@@ -1,0 +1,226 @@
+#include "deepstack.h"
+
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+
+namespace {
+
+// Indices of the attribute's alternatives.
+constexpr std::size_t none_index = 0;
+constexpr std::size_t agent_index = 1;
+constexpr std::size_t form_index = 2;
+static_assert(std::is_same_v<std::variant_alternative_t<none_index, attribute>, std::monostate>);
+static_assert(std::is_same_v<std::variant_alternative_t<agent_index, attribute>, agent>);
+static_assert(std::is_same_v<std::variant_alternative_t<form_index, attribute>, form>);
+
+// Capacity that shrink leaves alone.
+constexpr std::size_t keep = 1 << 12;
+
+template <typename T> void shrinkto(std::vector<T>& v, std::size_t most) {
+    if (v.capacity() > most)
+        std::vector<T>(std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()))
+            .swap(v);
+}
+
+} // namespace
+
+symboltype deepstack::type(std::size_t k) const {
+    std::size_t c = k;
+    if (bare == 1 && cells[0].where() == place::nosymbol)
+        c = k + 1;
+    else if (bare > 0)
+        for (c = 0;; ++c)
+            if (cells[c].where() != place::nosymbol && k-- == 0) break;
+    return cells[c].type();
+}
+
+void deepstack::pushstate(std::size_t state) {
+    cells.push_back(makecell(state, sym_recover, place::nosymbol));
+    ++bare;
+}
+
+void deepstack::push(std::size_t state, symbol&& s) {
+    switch (s.attr.index()) {
+    case none_index: cells.push_back(makecell(state, s.type, place::none)); return;
+    case form_index: {
+        cell c = makecell(state, s.type, place::form);
+        forms.push_back(std::move(*std::get_if<form>(&s.attr)));
+        cells.push_back(c);
+        return;
+    }
+    case agent_index: {
+        cell c = makecell(state, s.type, place::agent);
+        agents.push_back(*std::get_if<agent>(&s.attr));
+        cells.push_back(c);
+        return;
+    }
+    default: {
+        cell c = makecell(state, s.type, place::whole);
+        wholes.push_back(std::move(s));
+        cells.push_back(c);
+        return;
+    }
+    }
+}
+
+symbol deepstack::popsymbol() {
+    const cell c = cells.back();
+    symbol s(c.type());
+    switch (c.where()) {
+    case place::none: break;
+    case place::form:
+        s.attr.emplace<form>(std::move(forms.back()));
+        forms.pop_back();
+        break;
+    case place::agent:
+        s.attr.emplace<agent>(agents.back());
+        agents.pop_back();
+        break;
+    case place::whole:
+        s = std::move(wholes.back());
+        wholes.pop_back();
+        break;
+    case place::nosymbol: throw std::logic_error("popping a symbol from a state without one");
+    }
+    cells.pop_back();
+    return s;
+}
+
+void deepstack::pop(std::size_t n) {
+    if (n > cells.size()) throw std::logic_error("popping below the bottom of the stack");
+    for (std::size_t k = 0; k < n; ++k) {
+        switch (cells.back().where()) {
+        case place::none: break;
+        case place::form: forms.pop_back(); break;
+        case place::agent: agents.pop_back(); break;
+        case place::whole: wholes.pop_back(); break;
+        case place::nosymbol: --bare; break;
+        }
+        cells.pop_back();
+    }
+}
+
+// Room for n more, growing geometrically: a reserve of just what is needed each time would
+// copy everything at every spill.
+template <typename T> void makeroom(std::vector<T>& v, std::size_t n) {
+    if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+}
+
+bool deepstack::takebottom(std::vector<std::size_t>& states, std::vector<symbol>& symbols,
+                           std::size_t kept) {
+    if (symbols.size() > states.size() || states.size() <= kept) return false;
+    const std::size_t alone = states.size() - symbols.size();
+    const std::size_t moved = states.size() - kept; // states, alone ones included
+    if (moved < alone) return false;
+    ::makeroom(cells, moved);
+    ::makeroom(forms, moved - alone);
+    for (std::size_t k = 0; k < alone; ++k)
+        pushstate(states[k]);
+    for (std::size_t k = alone; k < moved; ++k) {
+        symbol& s = symbols[k - alone];
+        if (s.attr.index() == none_index)
+            cells.push_back(makecell(states[k], s.type, place::none));
+        else if (form* f = std::get_if<form>(&s.attr)) {
+            cells.push_back(makecell(states[k], s.type, place::form));
+            forms.push_back(std::move(*f));
+        } else
+            push(states[k], std::move(s));
+    }
+    std::move(states.begin() + std::ptrdiff_t(moved), states.end(), states.begin());
+    states.resize(kept);
+    std::move(symbols.begin() + std::ptrdiff_t(moved - alone), symbols.end(), symbols.begin());
+    symbols.erase(symbols.begin() + std::ptrdiff_t(kept), symbols.end());
+    return true;
+}
+
+void deepstack::givetop(std::vector<std::size_t>& states, std::vector<symbol>& symbols,
+                        std::size_t n) {
+    const std::size_t k = std::min(n, cells.size());
+    const std::size_t first = cells.size() - k;
+    // Where the attributes of the cells from `first` on begin in their arrays.
+    std::size_t f = forms.size(), a = agents.size(), w = wholes.size(), b = 0;
+    for (std::size_t c = first; c < cells.size(); ++c)
+        switch (cells[c].where()) {
+        case place::none: break;
+        case place::form: --f; break;
+        case place::agent: --a; break;
+        case place::whole: --w; break;
+        case place::nosymbol: ++b; break;
+        }
+    spares.clear();
+    sparesymbols.clear();
+    spares.reserve(std::max(states.capacity(), k + states.size()));
+    sparesymbols.reserve(std::max(symbols.capacity(), k + symbols.size()));
+    const std::size_t f0 = f, a0 = a, w0 = w;
+    for (std::size_t c = first; c < cells.size(); ++c) {
+        const cell at = cells[c];
+        spares.push_back(at.state);
+        switch (at.where()) {
+        case place::nosymbol: break;
+        case place::none: sparesymbols.emplace_back(at.type()); break;
+        case place::form:
+            sparesymbols.emplace_back(
+                at.type(), attribute(std::in_place_index<form_index>, std::move(forms[f++])));
+            break;
+        case place::agent:
+            sparesymbols.emplace_back(at.type(),
+                                      attribute(std::in_place_index<agent_index>, agents[a++]));
+            break;
+        case place::whole: sparesymbols.push_back(std::move(wholes[w++])); break;
+        }
+    }
+    spares.insert(spares.end(), states.begin(), states.end());
+    sparesymbols.insert(sparesymbols.end(), std::make_move_iterator(symbols.begin()),
+                        std::make_move_iterator(symbols.end()));
+    states.swap(spares);
+    symbols.swap(sparesymbols);
+    cells.resize(first);
+    forms.erase(forms.begin() + std::ptrdiff_t(f0), forms.end());
+    agents.erase(agents.begin() + std::ptrdiff_t(a0), agents.end());
+    wholes.erase(wholes.begin() + std::ptrdiff_t(w0), wholes.end());
+    bare -= b;
+}
+
+void deepstack::cut(std::vector<std::size_t>& states, std::vector<symbol>& symbols,
+                    std::size_t n) {
+    while (states.size() + cells.size() > n && !states.empty()) {
+        states.pop_back();
+        if (!symbols.empty()) symbols.pop_back();
+    }
+    if (cells.size() > n) pop(cells.size() - n);
+}
+
+void deepstack::clear() {
+    cells.clear();
+    forms.clear();
+    agents.clear();
+    wholes.clear();
+    bare = 0;
+}
+
+void deepstack::shrink() {
+    shrinkto(cells, keep);
+    shrinkto(forms, keep);
+    shrinkto(agents, keep);
+    shrinkto(wholes, keep);
+}
+
+void deepstack::printstates(std::ostream& os) const {
+    for (const cell& c : cells)
+        os << "S" << static_cast<unsigned>(c.state) << " ";
+}
+
+void deepstack::printsymbols(std::ostream& os) const {
+    std::size_t f = 0, a = 0, w = 0;
+    for (const cell& c : cells) {
+        switch (c.where()) {
+        case place::nosymbol: continue;
+        case place::none: os << symbol(c.type()); break;
+        case place::form: os << symbol(c.type(), attribute(forms[f++])); break;
+        case place::agent: os << symbol(c.type(), attribute(agents[a++])); break;
+        case place::whole: os << wholes[w++]; break;
+        }
+        os << "   ";
+    }
+}
