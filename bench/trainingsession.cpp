@@ -98,6 +98,15 @@ class session {
             if (normalform) text += ')';
             text += ";\n";
         }
+        // A few formulas nested deeper than the parser's stacks keep at hand, so that the
+        // profile sees them move to their deep part and back.
+        for (const char* open : {"~", "(p -> ", "[a]", "(~<>"}) {
+            for (int level = 0; level < 20000; ++level)
+                text += open;
+            text += 'q';
+            if (open[0] == '(') text += std::string(20000, ')');
+            text += ";\n";
+        }
         return text;
     }
 };

@@ -32,3 +32,7 @@ foreach(target modal modalrepl)
     target_compile_options(${target} PRIVATE -fprofile-use=${MODAL_PGO_PROFILE}
         -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile)
 endforeach()
+# Each of them is compiled again whenever a new profile is written: a change of the training
+# session, or of one source, changes the profile of others.
+set_property(SOURCE ${MODAL_SOURCES} ${CMAKE_SOURCE_DIR}/src/main.cpp APPEND PROPERTY
+    OBJECT_DEPENDS ${MODAL_PGO_PROFILE}/ran)

@@ -113,19 +113,26 @@ bool deepstack::takebottom(std::vector<std::size_t>& states, std::vector<symbol>
     const std::size_t alone = states.size() - symbols.size();
     const std::size_t moved = states.size() - kept; // states, alone ones included
     if (moved < alone) return false;
-    ::makeroom(cells, moved);
     ::makeroom(forms, moved - alone);
     for (std::size_t k = 0; k < alone; ++k)
         pushstate(states[k]);
-    for (std::size_t k = alone; k < moved; ++k) {
+    // The cells are written in place: most symbols are moved by their cell alone.
+    std::size_t c = cells.size();
+    cells.resize(c + moved - alone);
+    for (std::size_t k = alone; k < moved; ++k, ++c) {
         symbol& s = symbols[k - alone];
         if (s.attr.index() == none_index)
-            cells.push_back(makecell(states[k], s.type, place::none));
+            cells[c] = makecell(states[k], s.type, place::none);
         else if (form* f = std::get_if<form>(&s.attr)) {
-            cells.push_back(makecell(states[k], s.type, place::form));
+            cells[c] = makecell(states[k], s.type, place::form);
             forms.push_back(std::move(*f));
-        } else
-            push(states[k], std::move(s));
+        } else if (agent* a = std::get_if<agent>(&s.attr)) {
+            cells[c] = makecell(states[k], s.type, place::agent);
+            agents.push_back(*a);
+        } else {
+            cells[c] = makecell(states[k], s.type, place::whole);
+            wholes.push_back(std::move(s));
+        }
     }
     std::move(states.begin() + std::ptrdiff_t(moved), states.end(), states.begin());
     states.resize(kept);
@@ -140,32 +147,29 @@ void deepstack::givetop(std::vector<std::size_t>& states, std::vector<symbol>& s
     const std::size_t first = cells.size() - k;
     // Where the attributes of the cells from `first` on begin in their arrays.
     std::size_t f = forms.size(), a = agents.size(), w = wholes.size(), b = 0;
-    for (std::size_t c = first; c < cells.size(); ++c)
-        switch (cells[c].where()) {
-        case place::none: break;
-        case place::form: --f; break;
-        case place::agent: --a; break;
-        case place::whole: --w; break;
-        case place::nosymbol: ++b; break;
-        }
-    spares.clear();
+    for (std::size_t c = first; c < cells.size(); ++c) {
+        const place p = cells[c].where();
+        f -= p == place::form;
+        a -= p == place::agent;
+        w -= p == place::whole;
+        b += p == place::nosymbol;
+    }
+    spares.resize(k);
     sparesymbols.clear();
     spares.reserve(std::max(states.capacity(), k + states.size()));
     sparesymbols.reserve(std::max(symbols.capacity(), k + symbols.size()));
     const std::size_t f0 = f, a0 = a, w0 = w;
-    for (std::size_t c = first; c < cells.size(); ++c) {
+    for (std::size_t c = first, j = 0; c < cells.size(); ++c, ++j) {
         const cell at = cells[c];
-        spares.push_back(at.state);
+        spares[j] = at.state;
         switch (at.where()) {
         case place::nosymbol: break;
         case place::none: sparesymbols.emplace_back(at.type()); break;
         case place::form:
-            sparesymbols.emplace_back(
-                at.type(), attribute(std::in_place_index<form_index>, std::move(forms[f++])));
+            sparesymbols.emplace_back(at.type()).attr.emplace<form>(std::move(forms[f++]));
             break;
         case place::agent:
-            sparesymbols.emplace_back(at.type(),
-                                      attribute(std::in_place_index<agent_index>, agents[a++]));
+            sparesymbols.emplace_back(at.type()).attr.emplace<agent>(agents[a++]);
             break;
         case place::whole: sparesymbols.push_back(std::move(wholes[w++])); break;
         }
@@ -182,8 +186,7 @@ void deepstack::givetop(std::vector<std::size_t>& states, std::vector<symbol>& s
     bare -= b;
 }
 
-void deepstack::cut(std::vector<std::size_t>& states, std::vector<symbol>& symbols,
-                    std::size_t n) {
+void deepstack::cut(std::vector<std::size_t>& states, std::vector<symbol>& symbols, std::size_t n) {
     while (states.size() + cells.size() > n && !states.empty()) {
         states.pop_back();
         if (!symbols.empty()) symbols.pop_back();

@@ -267,7 +267,7 @@ class parser {
     // `deep`, and they come back half a top at a time when a reduction finds it low: below
     // `lowest` states, the longest right-hand side with the state below it, which an action and
     // its goto read.
-    std::size_t topsize = 4096;
+    std::size_t topsize = 2048;
 
     static constexpr std::size_t lowest = 5;
     std::size_t kept() const { return std::min<std::size_t>(64, topsize / 2); }
