@@ -930,6 +930,7 @@ symbol parser::parse(symboltype start) {
         if (symbols() == 1 && typeat(0) == start &&
             (!lookahead || terminators.count(lookahead->type))) {
             if (tracelevel >= 2) out << "we accept the input\n";
+            if (symbolstack.empty()) refill();
             return std::move(symbolstack[0]);
         }
 
@@ -939,6 +940,7 @@ symbol parser::parse(symboltype start) {
 
     if (tracelevel >= 2) out << "time to say goodbye!\n";
     if (symbols() == 0) throw std::logic_error("should be unreachable");
+    if (symbolstack.empty()) refill();
     symbol result = std::move(symbolstack.back());
     symbolstack.pop_back();
     statestack.pop_back();
