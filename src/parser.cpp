@@ -772,9 +772,17 @@ void parser::popstacks(std::size_t length) {
     }
 }
 
+namespace {
+constexpr std::size_t longestrule() {
+    std::size_t longest = 0;
+    for (const grammar::rule& r : grammar::rules)
+        longest = std::max<std::size_t>(longest, r.length);
+    return longest;
+}
+} // namespace
+
 void parser::settopsize(std::size_t symbols) {
-    static_assert(std::ranges::all_of(grammar::rules,
-                                      [](const grammar::rule& r) { return r.length < lowest; }),
+    static_assert(longestrule() < lowest,
                   "the top must keep the longest right-hand side and the state below it");
     if (states() > 0) throw std::logic_error("resizing the top of stacks in use");
     topsize = std::max<std::size_t>(symbols, 2);
