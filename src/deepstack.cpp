@@ -6,13 +6,9 @@
 
 namespace {
 
-// Indices of the attribute's alternatives.
+// The index of an attribute that holds nothing.
 constexpr std::size_t none_index = 0;
-constexpr std::size_t agent_index = 1;
-constexpr std::size_t form_index = 2;
 static_assert(std::is_same_v<std::variant_alternative_t<none_index, attribute>, std::monostate>);
-static_assert(std::is_same_v<std::variant_alternative_t<agent_index, attribute>, agent>);
-static_assert(std::is_same_v<std::variant_alternative_t<form_index, attribute>, form>);
 
 // Capacity that shrink leaves alone.
 constexpr std::size_t keep = 1 << 12;
@@ -38,53 +34,6 @@ symboltype deepstack::type(std::size_t k) const {
 void deepstack::pushstate(std::size_t state) {
     cells.push_back(makecell(state, sym_recover, place::nosymbol));
     ++bare;
-}
-
-void deepstack::push(std::size_t state, symbol&& s) {
-    switch (s.attr.index()) {
-    case none_index: cells.push_back(makecell(state, s.type, place::none)); return;
-    case form_index: {
-        cell c = makecell(state, s.type, place::form);
-        forms.push_back(std::move(*std::get_if<form>(&s.attr)));
-        cells.push_back(c);
-        return;
-    }
-    case agent_index: {
-        cell c = makecell(state, s.type, place::agent);
-        agents.push_back(*std::get_if<agent>(&s.attr));
-        cells.push_back(c);
-        return;
-    }
-    default: {
-        cell c = makecell(state, s.type, place::whole);
-        wholes.push_back(std::move(s));
-        cells.push_back(c);
-        return;
-    }
-    }
-}
-
-symbol deepstack::popsymbol() {
-    const cell c = cells.back();
-    symbol s(c.type());
-    switch (c.where()) {
-    case place::none: break;
-    case place::form:
-        s.attr.emplace<form>(std::move(forms.back()));
-        forms.pop_back();
-        break;
-    case place::agent:
-        s.attr.emplace<agent>(agents.back());
-        agents.pop_back();
-        break;
-    case place::whole:
-        s = std::move(wholes.back());
-        wholes.pop_back();
-        break;
-    case place::nosymbol: throw std::logic_error("popping a symbol from a state without one");
-    }
-    cells.pop_back();
-    return s;
 }
 
 void deepstack::pop(std::size_t n) {

@@ -29,22 +29,11 @@ class deepstack {
     std::size_t symbols() const { return cells.size() - bare; }
     bool empty() const { return cells.empty(); }
 
-    // The state at position k from the bottom, and the top one.
+    // The state at position k from the bottom.
     std::size_t state(std::size_t k) const { return cells[k].state; }
-    std::size_t topstate() const { return cells.back().state; }
-    // Whether a symbol led to the top state.
-    bool tophassymbol() const { return cells.back().where() != place::nosymbol; }
     // The type of symbol k from the bottom.
     symboltype type(std::size_t k) const;
 
-    // Pushes a state that no symbol led to.
-    void pushstate(std::size_t state);
-    // Pushes a state and the symbol that led to it, whose attribute is moved here.
-    void push(std::size_t state, symbol&& s);
-    // Pops the top state and returns the symbol that led to it, which must be there.
-    symbol popsymbol();
-    // Pops the top n states with their symbols.
-    void pop(std::size_t n);
     void clear();
 
     // The parser keeps the top of its stacks in growable arrays of states and symbols, the
@@ -91,6 +80,10 @@ class deepstack {
     std::vector<std::size_t> spares;
     std::vector<symbol> sparesymbols;
 
+    // Pushes a state that no symbol led to.
+    void pushstate(std::size_t state);
+    // Pops the top n states with their symbols.
+    void pop(std::size_t n);
     static cell makecell(std::size_t state, symboltype t, place where) {
         // The parser has a few dozen states and symbol types.
         if (state > 0xff || !known(t)) [[unlikely]]
