@@ -19,6 +19,12 @@ template <typename T> void shrinkto(std::vector<T>& v, std::size_t most) {
             .swap(v);
 }
 
+// Room for n more, growing geometrically: a reserve of just what is needed each time would
+// copy everything at every spill.
+template <typename T> void reservefor(std::vector<T>& v, std::size_t n) {
+    if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
+}
+
 } // namespace
 
 symboltype deepstack::type(std::size_t k) const {
@@ -50,19 +56,13 @@ void deepstack::pop(std::size_t n) {
     }
 }
 
-// Room for n more, growing geometrically: a reserve of just what is needed each time would
-// copy everything at every spill.
-template <typename T> void makeroom(std::vector<T>& v, std::size_t n) {
-    if (v.capacity() - v.size() < n) v.reserve(std::max(v.size() + n, 2 * v.capacity()));
-}
-
 bool deepstack::takebottom(std::vector<std::size_t>& states, std::vector<symbol>& symbols,
                            std::size_t kept) {
     if (symbols.size() > states.size() || states.size() <= kept) return false;
     const std::size_t alone = states.size() - symbols.size();
     const std::size_t moved = states.size() - kept; // states, alone ones included
     if (moved < alone) return false;
-    ::makeroom(forms, moved - alone);
+    reservefor(forms, moved - alone);
     for (std::size_t k = 0; k < alone; ++k)
         pushstate(states[k]);
     // The cells are written in place: most symbols are moved by their cell alone.

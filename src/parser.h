@@ -268,7 +268,6 @@ class parser {
     // `lowest` states, the longest right-hand side with the state below it, which an action and
     // its goto read.
     std::size_t topsize = 2048;
-
     static constexpr std::size_t lowest = 5;
     std::size_t kept() const { return std::min<std::size_t>(64, topsize / 2); }
     // `lowest` while `deep` holds anything, 0 while it is empty, so that a shallow parse never
