@@ -103,31 +103,29 @@ void deepstack::givetop(std::vector<std::size_t>& states, std::vector<symbol>& s
         w -= p == place::whole;
         b += p == place::nosymbol;
     }
-    spares.resize(k);
-    sparesymbols.clear();
-    spares.reserve(std::max(states.capacity(), k + states.size()));
-    sparesymbols.reserve(std::max(symbols.capacity(), k + symbols.size()));
+    // The few entries on top move up in place and the given ones go below them: building the
+    // new top in a second pair of arrays would keep that much memory again.
+    const std::size_t given = k - b;
+    const std::size_t above = symbols.size();
+    states.insert(states.begin(), k, 0);
+    for (std::size_t j = 0; j < given; ++j)
+        symbols.emplace_back(sym_recover);
+    std::move_backward(symbols.begin(), symbols.begin() + std::ptrdiff_t(above), symbols.end());
     const std::size_t f0 = f, a0 = a, w0 = w;
-    for (std::size_t c = first, j = 0; c < cells.size(); ++c, ++j) {
+    for (std::size_t c = first, j = 0, s = 0; c < cells.size(); ++c, ++j) {
         const cell at = cells[c];
-        spares[j] = at.state;
+        states[j] = at.state;
+        if (at.where() == place::nosymbol) continue;
+        symbol& to = symbols[s++];
+        to.type = at.type();
         switch (at.where()) {
         case place::nosymbol: break;
-        case place::none: sparesymbols.emplace_back(at.type()); break;
-        case place::form:
-            sparesymbols.emplace_back(at.type()).attr.emplace<form>(std::move(forms[f++]));
-            break;
-        case place::agent:
-            sparesymbols.emplace_back(at.type()).attr.emplace<agent>(agents[a++]);
-            break;
-        case place::whole: sparesymbols.push_back(std::move(wholes[w++])); break;
+        case place::none: to.attr.emplace<std::monostate>(); break;
+        case place::form: to.attr.emplace<form>(std::move(forms[f++])); break;
+        case place::agent: to.attr.emplace<agent>(agents[a++]); break;
+        case place::whole: to = std::move(wholes[w++]); break;
         }
     }
-    spares.insert(spares.end(), states.begin(), states.end());
-    sparesymbols.insert(sparesymbols.end(), std::make_move_iterator(symbols.begin()),
-                        std::make_move_iterator(symbols.end()));
-    states.swap(spares);
-    symbols.swap(sparesymbols);
     cells.resize(first);
     forms.erase(forms.begin() + std::ptrdiff_t(f0), forms.end());
     agents.erase(agents.begin() + std::ptrdiff_t(a0), agents.end());

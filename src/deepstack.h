@@ -41,7 +41,7 @@ class deepstack {
     // without a symbol (the start state) below them all. takebottom moves all but the top
     // `kept` states of those arrays here, with their symbols, and says whether it could: not
     // when there are more symbols than states. givetop moves up to n states with their symbols
-    // back below what the arrays hold. Each keeps the arrays' capacities as they are.
+    // back below what the arrays hold, and grows them only if they lack the room.
     bool takebottom(std::vector<std::size_t>& states, std::vector<symbol>& symbols,
                     std::size_t kept);
     void givetop(std::vector<std::size_t>& states, std::vector<symbol>& symbols, std::size_t n);
@@ -76,9 +76,6 @@ class deepstack {
     std::vector<symbol> wholes;
     // Cells that no symbol led to.
     std::size_t bare = 0;
-    // Where givetop builds the new top, kept for the next time.
-    std::vector<std::size_t> spares;
-    std::vector<symbol> sparesymbols;
 
     // Pushes a state that no symbol led to.
     void pushstate(std::size_t state);

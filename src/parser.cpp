@@ -786,11 +786,15 @@ void parser::settopsize(std::size_t symbols) {
                   "the top must keep the longest right-hand side and the state below it");
     if (states() > 0) throw std::logic_error("resizing the top of stacks in use");
     topsize = std::max<std::size_t>(symbols, 2);
-    // Room for the start state below a full top of symbols with their states.
     std::vector<std::size_t>().swap(statestack);
     std::vector<symbol>().swap(symbolstack);
-    statestack.reserve(topsize + 2);
-    symbolstack.reserve(topsize);
+    reservetop(std::min(topsize, shallowtop));
+}
+
+// Room for the start state below a top of n symbols with their states.
+void parser::reservetop(std::size_t n) {
+    statestack.reserve(n + 2);
+    symbolstack.reserve(n);
 }
 
 void parser::cutto(std::size_t n) {
@@ -798,8 +802,13 @@ void parser::cutto(std::size_t n) {
     if (deep.empty()) lowmark = 0;
 }
 
-// All but the top `kept()` of the top go to the deep part.
+// The top grows as deep as it goes, up to `topsize`, so that a shallow parse keeps a small
+// one; once it is full, all but its top `kept()` go to the deep part.
 void parser::spill() {
+    if (symbolstack.capacity() < topsize) {
+        reservetop(std::min(topsize, 2 * symbolstack.capacity()));
+        return;
+    }
     if (!deep.takebottom(statestack, symbolstack, kept())) return;
     lowmark = lowest;
 }

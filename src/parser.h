@@ -267,14 +267,14 @@ class parser {
     // `deep`, and they come back half a top at a time when a reduction finds it low: below
     // `lowest` states, the longest right-hand side with the state below it, which an action and
     // its goto read.
-    std::size_t topsize = 2048;
+    std::size_t topsize = 4096;
     static constexpr std::size_t lowest = 5;
     std::size_t kept() const { return std::min<std::size_t>(64, topsize / 2); }
     // `lowest` while `deep` holds anything, 0 while it is empty, so that a shallow parse never
     // refills.
     std::size_t lowmark = 0;
-    // Before the push of a symbol. The top's symbols have room for `topsize` of them, so telling
-    // whether it is full is the test that the push makes anyway.
+    // Before the push of a symbol. Whether the top's symbols fill their room is the test that
+    // the push makes anyway; the room grows to `topsize` before anything spills.
     void makeroom() {
         if (symbolstack.size() == symbolstack.capacity()) [[unlikely]]
             spill();
@@ -285,6 +285,9 @@ class parser {
         if (statestack.size() < lowmark) [[unlikely]]
             refill();
     }
+    // The room that the top starts with.
+    static constexpr std::size_t shallowtop = 64;
+    void reservetop(std::size_t n);
     void spill();
     void refill();
     // Pops states with their symbols until the whole stack holds n states.
