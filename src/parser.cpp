@@ -224,6 +224,11 @@ constexpr std::size_t relabelrule = 26;
 static_assert(grammar::rules[relabelrule].lhs == sym_Var &&
               grammar::rules[relabelrule].length == 1 &&
               grammar::rules[relabelrule].symbols[0] == sym_ID);
+// The rule whose action makes a Formula of a Var's name.
+constexpr std::size_t formulafromvar = 8;
+static_assert(grammar::rules[formulafromvar].lhs == sym_Formula &&
+              grammar::rules[formulafromvar].length == 1 &&
+              grammar::rules[formulafromvar].symbols[0] == sym_Var);
 
 // The agent of [] and <> without an index; interned on first use like any other agent.
 const agent& defaultagent() {
@@ -705,7 +710,11 @@ void parser::planplainsteps() {
             if (!step.isshift() || plainfirst[step.target()] != plannedstep::reduction(relabelrule))
                 continue;
             std::size_t after = shiftto(s, grammar::rules[relabelrule].lhs);
-            if (after < nstates) step = plannedstep::relabellingshift(after);
+            if (after >= nstates) continue;
+            std::size_t formula = shiftto(s, grammar::rules[formulafromvar].lhs);
+            step = plainfirst[after] == plannedstep::reduction(formulafromvar) && formula < nstates
+                       ? plannedstep::formulashift(formula)
+                       : plannedstep::relabellingshift(after);
         }
     }
 }
@@ -734,7 +743,7 @@ void parser::runplain() {
             if (known(t)) {
                 step = plainsteps(state, t);
                 if (step.isshift()) {
-                    if (step.relabels()) next.type = grammar::rules[relabelrule].lhs;
+                    if (step.relabels()) relabel(next, step);
                     statestack.push_back(step.target());
                     countsymbol();
                     continue;
@@ -750,13 +759,25 @@ void parser::runplain() {
         }
         if (step.isshift()) {
             pushlookahead(step.target());
-            if (step.relabels()) symbolstack.back().type = grammar::rules[relabelrule].lhs;
+            if (step.relabels()) relabel(symbolstack.back(), step);
         } else if (step.isgeneral())
             return;
         else {
             readytoreduce();
             applyrule(step.rule());
         }
+    }
+}
+
+// A shifted ID becomes the Var that it is reduced to, or the Formula that the Var is reduced to
+// in turn, as the actions of those rules would make it.
+void parser::relabel(symbol& id, plannedstep step) {
+    if (step.makesformula()) {
+        form f(std::move(std::get<std::string>(id.attr)));
+        id.type = grammar::rules[formulafromvar].lhs;
+        id.attr.emplace<form>(std::move(f));
+    } else {
+        id.type = grammar::rules[relabelrule].lhs;
     }
 }
 

@@ -295,6 +295,7 @@ class parser {
     void tracereduction(symboltype lhs, std::size_t length) const;
     template <typename T> void reduceto(std::size_t rule, T&& value);
     void relabel(std::size_t rule);
+    void relabel(symbol& id, plannedstep step);
     char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;

@@ -3,7 +3,8 @@
 // state (by the symbols of a shortest way there from the start state, each with the attribute
 // its type carries) and the general loop takes one step; what it did must be what the plan
 // says. A planned shift that relabels an ID as a Var is two steps of the general loop: the
-// shift, then the reduction Var -> ID.
+// shift, then the reduction Var -> ID; one that makes it a Formula is three, the third being
+// the reduction Formula -> Var.
 
 #include "grammar.h"
 #include "parser.h"
@@ -89,7 +90,9 @@ void enter(parser& p, const way& w) {
 std::string describe(plannedstep step) {
     if (step.isshift())
         return "shift to " + std::to_string(step.target()) +
-               (step.relabels() ? " relabelling" : "");
+               (step.makesformula() ? " as a Formula"
+                : step.relabels()   ? " relabelling"
+                                    : "");
     if (step.isreduction()) return "reduce rule " + std::to_string(step.rule());
     if (step.isgeneral()) return "general";
     return "by lookahead";
@@ -103,10 +106,10 @@ std::string describe(parser::steptaken m) {
     }
 }
 
-bool isvarfromid(std::size_t rule) {
+bool reducesone(std::size_t rule, symboltype lhs, symboltype from) {
     if (rule >= grammar::numberofrules) return false;
     const grammar::rule& r = grammar::rules[rule];
-    return r.lhs == sym_Var && r.rhs().size() == 1 && r.rhs()[0] == sym_ID;
+    return r.lhs == lhs && r.rhs().size() == 1 && r.rhs()[0] == from;
 }
 
 // One step of the general loop, checked against what it did to the stacks.
@@ -131,11 +134,17 @@ std::string disagreement(parser& p, plannedstep planned) {
     const std::string did = describe(m);
     if (planned.isshift() && planned.relabels()) {
         if (m.what != parser::steptaken::shifted) return did;
-        const parser::steptaken then = generalstep(p);
-        if (then.what != parser::steptaken::reduced || !isvarfromid(then.number) ||
-            p.haslookahead() || p.statestack.back() != planned.target())
-            return did + ", then " + describe(then) + " into " +
-                   std::to_string(p.statestack.back()) +
+        std::string steps = did;
+        auto then = [&](symboltype lhs, symboltype from) {
+            const parser::steptaken m = generalstep(p);
+            steps += ", then " + describe(m);
+            return m.what == parser::steptaken::reduced && reducesone(m.number, lhs, from) &&
+                   !p.haslookahead();
+        };
+        bool agrees =
+            then(sym_Var, sym_ID) && (!planned.makesformula() || then(sym_Formula, sym_Var));
+        if (!agrees || p.statestack.back() != planned.target())
+            return steps + " into " + std::to_string(p.statestack.back()) +
                    (p.haslookahead() ? " having read a lookahead" : "");
         return "";
     }
