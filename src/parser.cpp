@@ -559,7 +559,7 @@ agent parser::body28() {
 
 // Pops the right-hand side of `rule` and pushes its left-hand side, building the attribute
 // in place on the stack.
-template <typename T> void parser::reduceto(std::size_t rule, T&& value) {
+template <typename T> inline void parser::reduceto(std::size_t rule, T&& value) {
     const grammar::rule& shape = grammar::rules[rule];
     if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
     // Every rule with an action has a right-hand side: its first symbol's slot becomes the
@@ -786,7 +786,7 @@ void parser::tracereduction(symboltype lhs, std::size_t length) const {
         << "from the stack and reducing into " << lhs << "\n";
 }
 
-void parser::popstacks(std::size_t length) {
+inline void parser::popstacks(std::size_t length) {
     for (std::size_t k = 0; k < length; ++k) {
         statestack.pop_back();
         symbolstack.pop_back();

@@ -262,7 +262,7 @@ class parser {
             if (std::size_t target = shiftindex(from, lhs); target < nstates) return target;
         return shifts.at(statesymbol(from, lhs));
     }
-    void popstacks(std::size_t length);
+    [[gnu::always_inline]] inline void popstacks(std::size_t length);
     // The top holds up to `topsize` symbols. When it is full, all but its top `kept()` go to
     // `deep`, and they come back half a top at a time when a reduction finds it low: below
     // `lowest` states, the longest right-hand side with the state below it, which an action and
@@ -293,7 +293,9 @@ class parser {
     // Pops states with their symbols until the whole stack holds n states.
     void cutto(std::size_t n);
     void tracereduction(symboltype lhs, std::size_t length) const;
-    template <typename T> void reduceto(std::size_t rule, T&& value);
+    // Made in every case of applyrule, where the rule is a constant: its length and left-hand
+    // side then are too, and the pops unroll.
+    template <typename T> [[gnu::always_inline]] inline void reduceto(std::size_t rule, T&& value);
     void relabel(std::size_t rule);
     void relabel(symbol& id, plannedstep step);
     char kindof(std::size_t state) const;
