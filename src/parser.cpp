@@ -551,7 +551,7 @@ agent parser::body27() {
 
 // Index -> NUMBER
 agent parser::body28() {
-    return agent("#" + std::to_string(topsymbol(1).get<std::uint32_t>()));
+    return agent(std::string("#").append(std::to_string(topsymbol(1).get<std::uint32_t>())));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -245,7 +245,7 @@ void tptpreader::symbol(textplace at) {
         if (word == "$true" || word == "$false")
             parser.operand(form(word == "$true" ? op_true : op_false), at, word);
         else
-            fail(outside("'" + std::string(word) + "'"), at);
+            fail(outside(std::string("'").append(word).append("'")), at);
         length = n;
         break;
     }
