@@ -749,7 +749,11 @@ void parser::runplain() {
                     continue;
                 }
             }
-            lookahead.emplace(std::move(next));
+            // As in pushlookahead, a terminal that carries nothing is made afresh.
+            if (std::holds_alternative<std::monostate>(next.attr))
+                lookahead.emplace(t);
+            else
+                lookahead.emplace(std::move(next));
             symbolstack.pop_back();
         }
         if (step.isbylookahead()) {
