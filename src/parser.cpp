@@ -229,6 +229,8 @@ constexpr std::size_t formulafromvar = 8;
 static_assert(grammar::rules[formulafromvar].lhs == sym_Formula &&
               grammar::rules[formulafromvar].length == 1 &&
               grammar::rules[formulafromvar].symbols[0] == sym_Var);
+// Not a rule of the grammar but a reduction of the plan: Var -> ID and then Formula -> Var.
+constexpr std::size_t formulafromid = grammar::numberofrules;
 
 // The agent of [] and <> without an index; interned on first use like any other agent.
 const agent& defaultagent() {
@@ -591,6 +593,8 @@ bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
     if (verdict < 0) shiftcancelled = true;
     if (verdict <= 0) return false;
     readytoreduce();
+    // The tables name rules of the grammar only; what applyrule takes beyond them is the plan's.
+    if (rule >= grammar::numberofrules) throw std::logic_error("reducing unknown rule");
     applyrule(rule);
     return true;
 }
@@ -641,6 +645,10 @@ void parser::applyrule(std::size_t rule) {
     case 24: reduceto(rule, body24()); return;
     case 25: reduceto(rule, body25()); return;
     case relabelrule: relabel(rule); return;
+    case formulafromid:
+        statestack.back() = grammargoto(grammar::rules[formulafromvar].lhs, statestack.size() - 2);
+        makeformula(symbolstack.back());
+        return;
     case 27: reduceto(rule, body27()); return;
     case 28: reduceto(rule, body28()); return;
     default: throw std::logic_error("reducing unknown rule");
@@ -717,6 +725,24 @@ void parser::planplainsteps() {
                        : plannedstep::relabellingshift(after);
         }
     }
+    // Where every Var is at once reduced to a Formula, a reduction to a Var goes on to the
+    // Formula as well.
+    bool everyvar = true;
+    for (std::size_t s = 0; s < nstates; ++s) {
+        std::size_t after = shiftto(s, grammar::rules[relabelrule].lhs);
+        if (after < nstates && (plainfirst[after] != plannedstep::reduction(formulafromvar) ||
+                                shiftto(s, grammar::rules[formulafromvar].lhs) >= nstates))
+            everyvar = false;
+    }
+    for (std::size_t s = 0; s < nstates && everyvar; ++s) {
+        if (plainfirst[s] == plannedstep::reduction(relabelrule))
+            plainfirst[s] = plannedstep::reduction(formulafromid);
+        if (!plainfirst[s].isbylookahead()) continue;
+        for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
+            if (plannedstep& step = plainsteps(s, symboltype(t));
+                step == plannedstep::reduction(relabelrule))
+                step = plannedstep::reduction(formulafromid);
+    }
 }
 
 plannedstep parser::plannedfirst(std::size_t state) const {
@@ -776,13 +802,17 @@ void parser::runplain() {
 // A shifted ID becomes the Var that it is reduced to, or the Formula that the Var is reduced to
 // in turn, as the actions of those rules would make it.
 void parser::relabel(symbol& id, plannedstep step) {
-    if (step.makesformula()) {
-        form f(std::move(std::get<std::string>(id.attr)));
-        id.type = grammar::rules[formulafromvar].lhs;
-        id.attr.emplace<form>(std::move(f));
-    } else {
+    if (step.makesformula())
+        makeformula(id);
+    else
         id.type = grammar::rules[relabelrule].lhs;
-    }
+}
+
+// What the actions of Var -> ID and Formula -> Var make of an ID.
+void parser::makeformula(symbol& id) {
+    form f(std::move(std::get<std::string>(id.attr)));
+    id.type = grammar::rules[formulafromvar].lhs;
+    id.attr.emplace<form>(std::move(f));
 }
 
 void parser::tracereduction(symboltype lhs, std::size_t length) const {

@@ -298,6 +298,7 @@ class parser {
     template <typename T> [[gnu::always_inline]] inline void reduceto(std::size_t rule, T&& value);
     void relabel(std::size_t rule);
     void relabel(symbol& id, plannedstep step);
+    void makeformula(symbol& id);
     char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;

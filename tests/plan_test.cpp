@@ -4,7 +4,8 @@
 // its type carries) and the general loop takes one step; what it did must be what the plan
 // says. A planned shift that relabels an ID as a Var is two steps of the general loop: the
 // shift, then the reduction Var -> ID; one that makes it a Formula is three, the third being
-// the reduction Formula -> Var.
+// the reduction Formula -> Var. A planned reduction that makes a Formula of an ID, numbered as
+// the rule after the last, is those two reductions.
 
 #include "grammar.h"
 #include "parser.h"
@@ -93,6 +94,8 @@ std::string describe(plannedstep step) {
                (step.makesformula() ? " as a Formula"
                 : step.relabels()   ? " relabelling"
                                     : "");
+    if (step.isreduction() && step.rule() == grammar::numberofrules)
+        return "reduce an ID to a Formula";
     if (step.isreduction()) return "reduce rule " + std::to_string(step.rule());
     if (step.isgeneral()) return "general";
     return "by lookahead";
@@ -147,6 +150,16 @@ std::string disagreement(parser& p, plannedstep planned) {
             return steps + " into " + std::to_string(p.statestack.back()) +
                    (p.haslookahead() ? " having read a lookahead" : "");
         return "";
+    }
+    if (planned.isreduction() && planned.rule() == grammar::numberofrules) {
+        std::string steps = did;
+        const parser::steptaken then = generalstep(p);
+        steps += ", then " + describe(then);
+        return m.what == parser::steptaken::reduced && reducesone(m.number, sym_Var, sym_ID) &&
+                       then.what == parser::steptaken::reduced &&
+                       reducesone(then.number, sym_Formula, sym_Var)
+                   ? ""
+                   : steps;
     }
     bool agrees =
         planned.isshift() ? m.what == parser::steptaken::shifted && m.number == planned.target()
