@@ -41,16 +41,19 @@ void ended(std::ios& stream, bool broken) {
 
 filereader::filereader(std::istream* stream, const std::string& filename)
     : stream(stream), state(stream), head(buffer.data()), count(0), borrowed(false),
-      filename(filename), committed(0), line(0), linestart(0) {}
+      filename(filename), committed(0), line(0), linestart(0), cur(nullptr), stop(nullptr),
+      lender(nullptr) {}
 
 filereader::filereader(filereader&& other) noexcept
     : stream(nullptr), state(nullptr), head(buffer.data()), count(0), borrowed(false), committed(0),
-      line(0), linestart(0) {
+      line(0), linestart(0), cur(nullptr), stop(nullptr), lender(nullptr) {
     *this = std::move(other);
 }
 
 filereader& filereader::operator=(filereader&& other) noexcept {
     if (this == &other) return *this;
+    // A cursor into own storage would not move with it.
+    other.settle();
     // Own characters are found again by their offset: a short string's storage moves with it.
     std::size_t offset =
         other.borrowed ? 0 : static_cast<std::size_t>(other.head - other.buffer.data());
@@ -64,6 +67,9 @@ filereader& filereader::operator=(filereader&& other) noexcept {
     committed = other.committed;
     line = other.line;
     linestart = other.linestart;
+    cur = nullptr;
+    stop = nullptr;
+    lender = nullptr;
     other.stream = nullptr;
     other.state = nullptr;
     other.buffer.clear();
@@ -75,6 +81,44 @@ filereader& filereader::operator=(filereader&& other) noexcept {
     other.line = 0;
     other.linestart = 0;
     return *this;
+}
+
+void filereader::lend() {
+    if (cur != nullptr) return;
+    if (count > 0 && !borrowed) {
+        cur = head;
+        stop = head + count;
+        lender = nullptr;
+    } else {
+        std::streambuf* source = readysource();
+        if (source == nullptr) return;
+        char* ready = detail::readyarea::next(*source);
+        char* last = detail::readyarea::last(*source);
+        // Held characters that are not where the ready ones begin stay the reader's own.
+        char* from = count == 0 ? ready : borrowed && head + count == ready ? head : nullptr;
+        if (from == nullptr || ready == last) return;
+        cur = from;
+        stop = last;
+        lender = source;
+    }
+    committed -= address(cur);
+}
+
+void filereader::settle() {
+    if (cur == nullptr) return;
+    committed += address(cur);
+    if (lender != nullptr) {
+        head = cur;
+        count = static_cast<std::size_t>(detail::readyarea::next(*lender) - cur);
+        borrowed = true;
+    } else {
+        head = cur;
+        count = static_cast<std::size_t>(stop - cur);
+        if (count == 0) head = buffer.data();
+    }
+    cur = nullptr;
+    stop = nullptr;
+    lender = nullptr;
 }
 
 void filereader::fail(const char* message) {
@@ -197,8 +241,14 @@ void filereader::print(std::ostream& out) const {
         return;
     }
     out << "filereader( " << filename << ", " << line << ", " << columnnumber() << " ) : ";
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char c = static_cast<unsigned char>(head[i]);
+    // What it holds: while a cursor is lent, from the cursor to what was looked at.
+    const char* from = cur != nullptr ? cur : head;
+    const std::size_t n = cur == nullptr ? count
+                          : lender != nullptr
+                              ? static_cast<std::size_t>(detail::readyarea::next(*lender) - cur)
+                              : static_cast<std::size_t>(stop - cur);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(from[i]);
         if (std::isprint(c))
             out << static_cast<char>(c);
         else

@@ -13,6 +13,27 @@
 #include <string>
 #include <string_view>
 
+namespace detail {
+// The unread characters that a stream buffer holds already. Taking k of them by advancing its
+// read position is what k single-character reads would do, without a call for each; the
+// members are protected, so they are reached through a class derived for this alone.
+struct readyarea : std::streambuf {
+    static char* next(std::streambuf& b) { return (b.*&readyarea::gptr)(); }
+    static char* last(std::streambuf& b) { return (b.*&readyarea::egptr)(); }
+    static void advance(std::streambuf& b, std::size_t k) {
+        // A string's stream buffer may hold more than an int counts.
+        constexpr std::size_t most = std::numeric_limits<int>::max();
+        while (k > most)
+            [[unlikely]] {
+                (b.*&readyarea::gbump)(static_cast<int>(most));
+                k -= most;
+            }
+        (b.*&readyarea::gbump)(static_cast<int>(k));
+    }
+    static void bump(std::streambuf& b, int k) { (b.*&readyarea::gbump)(k); }
+};
+} // namespace detail
+
 // Buffers characters of an input stream on demand, until the tokenizer has decided how many
 // of them form the next token, and counts lines and columns of what it consumed.
 //
@@ -25,6 +46,12 @@
 // storage then only moves the read position. Before anything may refill the stream buffer,
 // the borrowed characters are copied into `buffer`. So nothing else may read from the stream
 // while the reader holds characters.
+//
+// A tokenizer may also be lent a cursor over the characters that are there to look at without
+// a read: the buffered ones if they are in `buffer`, else the stream buffer's ready ones. It
+// moves the cursor token by token, which costs no call and no look at the stream, and the
+// stream buffer's read position follows what it looked at as a take would move it. The reader's
+// other members stand as they were when the cursor was lent, until it is settled.
 class filereader {
     std::istream* stream;
     // The same stream as its state and buffer holder, kept so that the hot path does not look
@@ -40,11 +67,21 @@ class filereader {
     std::size_t count;
     bool borrowed;
     std::string filename;
-    // How many characters have been committed; how many newlines were among them, and how
-    // many characters came before the line that the next one is on.
+    // How many characters have been committed, less the address of the cursor while one is
+    // lent (so that the cursor's offset is one addition away); how many newlines were among
+    // them, and how many characters came before the line that the next one is on.
     std::uint64_t committed;
     std::uint64_t line;
     std::uint64_t linestart;
+    // The lent cursor and the end of what it may look at, both null while none is lent; the
+    // stream buffer whose ready characters they are, or null if they are in `buffer`.
+    char* cur;
+    char* stop;
+    std::streambuf* lender;
+
+    static std::uint64_t address(const char* p) {
+        return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+    }
 
     // The first n buffered characters are gone; own storage is used from its start again
     // once it is empty.
@@ -131,11 +168,39 @@ class filereader {
     // not take them back: everything is then as it was.
     bool giveback();
 
+    // A cursor for a tokenizer, if characters are there to look at without a read. While it is
+    // lent, the caller uses only the members below up to settle(), and the positions.
+    void lend();
+    // The next character not yet committed, and the end of those ready: equal (and null) while
+    // no cursor is lent, or when all of them are looked at.
+    char* cursor() const { return cur; }
+    char* cursorend() const { return stop; }
+    // Commits up to `next`, when the decision has looked at the characters up to `looked`
+    // (next <= looked <= cursorend()), which are then taken as has() would take them. White
+    // space with newlines in front of them is told with lines() first.
+    void moveto(char* next, const char* looked) {
+        cur = next;
+        if (lender != nullptr) {
+            const char* taken = detail::readyarea::next(*lender);
+            if (looked > taken) detail::readyarea::bump(*lender, static_cast<int>(looked - taken));
+        }
+    }
+    // k newlines, the last of which ends right before `after`, are about to be committed.
+    void lines(std::uint64_t k, const char* after) {
+        line += k;
+        linestart = committed + address(after);
+    }
+    // The offset of a character at or behind the cursor.
+    std::uint64_t offsetat(const char* p) const { return committed + address(p); }
+    // Ends the lent cursor: the reader holds what it would hold had it been asked for the same
+    // characters by has() and commit().
+    void settle();
+
     // Where the committed characters end: lines and columns, both counted from 0.
     std::uint64_t linenumber() const { return line; }
-    std::uint64_t columnnumber() const { return committed - linestart; }
-    // How many characters have been committed.
-    std::uint64_t offset() const { return committed; }
+    std::uint64_t columnnumber() const { return offset() - linestart; }
+    // How many characters have been committed. A null cursor's address counts as 0.
+    std::uint64_t offset() const { return committed + address(cur); }
     // How many characters are buffered.
     std::size_t buffered() const { return count; }
 
@@ -145,26 +210,6 @@ class filereader {
 };
 
 std::ostream& operator<<(std::ostream& out, const filereader& r);
-
-namespace detail {
-// The unread characters that a stream buffer holds already. Taking k of them by advancing its
-// read position is what k single-character reads would do, without a call for each; the
-// members are protected, so they are reached through a class derived for this alone.
-struct readyarea : std::streambuf {
-    static char* next(std::streambuf& b) { return (b.*&readyarea::gptr)(); }
-    static char* last(std::streambuf& b) { return (b.*&readyarea::egptr)(); }
-    static void advance(std::streambuf& b, std::size_t k) {
-        // A string's stream buffer may hold more than an int counts.
-        constexpr std::size_t most = std::numeric_limits<int>::max();
-        while (k > most)
-            [[unlikely]] {
-                (b.*&readyarea::gbump)(static_cast<int>(most));
-                k -= most;
-            }
-        (b.*&readyarea::gbump)(static_cast<int>(k));
-    }
-};
-} // namespace detail
 
 // k more characters, straight from the stream buffer's unread ones if it holds that many: no
 // read can block then, so nothing has to be flushed first. Anything else goes to fill.

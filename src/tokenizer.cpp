@@ -313,9 +313,88 @@ bool tokenizer::comment() {
     return true;
 }
 
+// The common tokens, decided on the reader's lent cursor without a call: white space, the
+// tokens of one to three characters and words and numbers that end before the ready
+// characters do. Everything else, and every token whose decision would look beyond the ready
+// characters, is left to decide(), from the start of the white space on.
+symbol tokenizer::get() {
+    char* p = reader.cursor();
+    char* const end = reader.cursorend();
+    std::uint64_t newlines = 0;
+    const char* after = nullptr;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (!white(c)) break;
+        if (c == '\n') {
+            ++newlines;
+            after = p + 1;
+        }
+    }
+    if (p == end) return slowget();
+    // The token is n characters from p, decided on the first `looked` of them.
+    auto take = [&](std::uint64_t n, std::uint64_t looked) {
+        if (newlines > 0) reader.lines(newlines, after);
+        tokenstart = reader.offsetat(p);
+        reader.moveto(p + n, p + looked);
+    };
+    const std::size_t room = static_cast<std::size_t>(end - p);
+    const unsigned char first = static_cast<unsigned char>(*p);
+    switch (opened.kind[first]) {
+    case opening::alone: take(1, 1); return symbol(opened.alone[first]);
+    case opening::letter: {
+        std::size_t n = scan(std::string_view(p, room), 1, wordchars);
+        if (n == room || n >= filereader::longtext) break;
+        take(n, n + 1);
+        return word(std::string_view(p, n));
+    }
+    case opening::zero: take(1, 1); return symbol(sym_NUMBER, std::uint32_t{0});
+    case opening::digit: {
+        std::size_t n = scan(std::string_view(p, room), 1, digitchars);
+        if (n == room) break;
+        take(n, n + 1);
+        return symbol(sym_NUMBER, numbervalue(std::string_view(p, n)));
+    }
+    case opening::others:
+        if (room < 2) break;
+        if (first == '-') {
+            const bool imp = p[1] == '>';
+            take(imp ? 2 : 1, 2);
+            return symbol(imp ? sym_IMP : sym_ERROR);
+        }
+        if (first == '<') {
+            if (p[1] == '-') {
+                if (room < 3) break;
+                const bool equiv = p[2] == '>';
+                take(equiv ? 3 : 1, 3);
+                return symbol(equiv ? sym_EQUIV : sym_DIASTART);
+            }
+            const bool dia = p[1] == '>';
+            take(dia ? 2 : 1, 2);
+            return symbol(dia ? sym_DIA : sym_DIASTART);
+        }
+        if (first == '[') {
+            const bool box = p[1] == ']';
+            take(box ? 2 : 1, 2);
+            return symbol(box ? sym_BOX : sym_BOXSTART);
+        }
+        break;
+    case opening::blank: break;
+    }
+    return slowget();
+}
+
+// A token decided by the reader's own members: the cursor is settled first and lent again
+// for the next token.
+[[gnu::noinline]] symbol tokenizer::slowget() {
+    reader.settle();
+    symbol s = decide();
+    reader.lend();
+    return s;
+}
+
 // Every kind of token is decided here, in one place, on one lookahead: on the characters that
 // the reader has ready where they suffice, and through the reader where the decision needs more.
-symbol tokenizer::get() {
+symbol tokenizer::decide() {
     for (;;) {
         lookahead in(reader);
         bool more = in.has(0);

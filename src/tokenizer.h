@@ -34,6 +34,8 @@ class tokenizer {
     class lookahead;
 
     static symbol word(std::string_view text);
+    symbol decide();
+    symbol slowget();
     symbol longword(std::uint64_t n);
     void skiplongwhite();
     bool comment();
@@ -48,7 +50,10 @@ class tokenizer {
     symbol get();
     // The session is over: what the reader holds beyond the last token goes back to the
     // stream, where the stream can take it back.
-    void giveback() { reader.giveback(); }
+    void giveback() {
+        reader.settle();
+        reader.giveback();
+    }
     // Prints the symbols up to the first `;` or the end of the input, one per line.
     void test(std::ostream& out);
     void test();
