@@ -320,17 +320,22 @@ bool tokenizer::comment() {
 symbol tokenizer::get() {
     char* p = reader.cursor();
     char* const end = reader.cursorend();
+    if (p == end) return slowget();
+    unsigned char first = static_cast<unsigned char>(*p);
+    opening kind = opened.kind[first];
     std::uint64_t newlines = 0;
     const char* after = nullptr;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (!white(c)) break;
-        if (c == '\n') {
-            ++newlines;
-            after = p + 1;
-        }
+    if (kind == opening::blank) {
+        do {
+            if (*p == '\n') {
+                ++newlines;
+                after = p + 1;
+            }
+            if (++p == end) return slowget();
+        } while (white(*p));
+        first = static_cast<unsigned char>(*p);
+        kind = opened.kind[first];
     }
-    if (p == end) return slowget();
     // The token is n characters from p, decided on the first `looked` of them.
     auto take = [&](std::uint64_t n, std::uint64_t looked) {
         if (newlines > 0) reader.lines(newlines, after);
@@ -338,32 +343,32 @@ symbol tokenizer::get() {
         reader.moveto(p + n, p + looked);
     };
     const std::size_t room = static_cast<std::size_t>(end - p);
-    const unsigned char first = static_cast<unsigned char>(*p);
-    switch (opened.kind[first]) {
-    case opening::alone: take(1, 1); return symbol(opened.alone[first]);
-    case opening::letter: {
+    // Tested one by one, most frequent first: fewer steps than a jump table.
+    if (kind == opening::alone) {
+        take(1, 1);
+        return symbol(opened.alone[first]);
+    }
+    if (kind == opening::letter) {
         std::size_t n = scan(std::string_view(p, room), 1, wordchars);
-        if (n == room || n >= filereader::longtext) break;
+        if (n == room || n >= filereader::longtext) return slowget();
         take(n, n + 1);
         return word(std::string_view(p, n));
     }
-    case opening::zero: take(1, 1); return symbol(sym_NUMBER, std::uint32_t{0});
-    case opening::digit: {
-        std::size_t n = scan(std::string_view(p, room), 1, digitchars);
-        if (n == room) break;
-        take(n, n + 1);
-        return symbol(sym_NUMBER, numbervalue(std::string_view(p, n)));
-    }
-    case opening::others:
-        if (room < 2) break;
+    if (kind == opening::others) {
+        if (room < 2) return slowget();
         if (first == '-') {
             const bool imp = p[1] == '>';
             take(imp ? 2 : 1, 2);
             return symbol(imp ? sym_IMP : sym_ERROR);
         }
+        if (first == '[') {
+            const bool box = p[1] == ']';
+            take(box ? 2 : 1, 2);
+            return symbol(box ? sym_BOX : sym_BOXSTART);
+        }
         if (first == '<') {
             if (p[1] == '-') {
-                if (room < 3) break;
+                if (room < 3) return slowget();
                 const bool equiv = p[2] == '>';
                 take(equiv ? 3 : 1, 3);
                 return symbol(equiv ? sym_EQUIV : sym_DIASTART);
@@ -372,15 +377,16 @@ symbol tokenizer::get() {
             take(dia ? 2 : 1, 2);
             return symbol(dia ? sym_DIA : sym_DIASTART);
         }
-        if (first == '[') {
-            const bool box = p[1] == ']';
-            take(box ? 2 : 1, 2);
-            return symbol(box ? sym_BOX : sym_BOXSTART);
-        }
-        break;
-    case opening::blank: break;
+        return slowget();
     }
-    return slowget();
+    if (kind == opening::zero) {
+        take(1, 1);
+        return symbol(sym_NUMBER, std::uint32_t{0});
+    }
+    std::size_t n = scan(std::string_view(p, room), 1, digitchars);
+    if (n == room) return slowget();
+    take(n, n + 1);
+    return symbol(sym_NUMBER, numbervalue(std::string_view(p, n)));
 }
 
 // A token decided by the reader's own members: the cursor is settled first and lent again
