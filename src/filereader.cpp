@@ -84,38 +84,26 @@ filereader& filereader::operator=(filereader&& other) noexcept {
 }
 
 void filereader::lend() {
-    if (cur != nullptr) return;
-    if (count > 0 && !borrowed) {
-        cur = head;
-        stop = head + count;
-        lender = nullptr;
-    } else {
-        std::streambuf* source = readysource();
-        if (source == nullptr) return;
-        char* ready = detail::readyarea::next(*source);
-        char* last = detail::readyarea::last(*source);
-        // Held characters that are not where the ready ones begin stay the reader's own.
-        char* from = count == 0 ? ready : borrowed && head + count == ready ? head : nullptr;
-        if (from == nullptr || ready == last) return;
-        cur = from;
-        stop = last;
-        lender = source;
-    }
+    if (cur != nullptr || (count > 0 && !borrowed)) return;
+    std::streambuf* source = readysource();
+    if (source == nullptr) return;
+    char* ready = detail::readyarea::next(*source);
+    char* last = detail::readyarea::last(*source);
+    // Borrowed characters are held only up to the read position, and nothing else holds them.
+    char* from = count == 0 ? ready : head + count == ready ? head : nullptr;
+    if (from == nullptr || ready == last) return;
+    cur = from;
+    stop = last;
+    lender = source;
     committed -= address(cur);
 }
 
 void filereader::settle() {
     if (cur == nullptr) return;
     committed += address(cur);
-    if (lender != nullptr) {
-        head = cur;
-        count = static_cast<std::size_t>(detail::readyarea::next(*lender) - cur);
-        borrowed = true;
-    } else {
-        head = cur;
-        count = static_cast<std::size_t>(stop - cur);
-        if (count == 0) head = buffer.data();
-    }
+    head = cur;
+    count = static_cast<std::size_t>(detail::readyarea::next(*lender) - cur);
+    borrowed = true;
     cur = nullptr;
     stop = nullptr;
     lender = nullptr;
@@ -243,10 +231,8 @@ void filereader::print(std::ostream& out) const {
     out << "filereader( " << filename << ", " << line << ", " << columnnumber() << " ) : ";
     // What it holds: while a cursor is lent, from the cursor to what was looked at.
     const char* from = cur != nullptr ? cur : head;
-    const std::size_t n = cur == nullptr ? count
-                          : lender != nullptr
-                              ? static_cast<std::size_t>(detail::readyarea::next(*lender) - cur)
-                              : static_cast<std::size_t>(stop - cur);
+    const std::size_t n =
+        cur == nullptr ? count : static_cast<std::size_t>(detail::readyarea::next(*lender) - cur);
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(from[i]);
         if (std::isprint(c))

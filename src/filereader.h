@@ -47,8 +47,8 @@ struct readyarea : std::streambuf {
 // the borrowed characters are copied into `buffer`. So nothing else may read from the stream
 // while the reader holds characters.
 //
-// A tokenizer may also be lent a cursor over the characters that are there to look at without
-// a read: the buffered ones if they are in `buffer`, else the stream buffer's ready ones. It
+// A tokenizer may also be lent a cursor over the stream buffer's ready characters, where they
+// begin with what the reader holds (characters in `buffer` are left to the other members). It
 // moves the cursor token by token, which costs no call and no look at the stream, and the
 // stream buffer's read position follows what it looked at as a take would move it. The reader's
 // other members stand as they were when the cursor was lent, until it is settled.
@@ -73,8 +73,8 @@ class filereader {
     std::uint64_t committed;
     std::uint64_t line;
     std::uint64_t linestart;
-    // The lent cursor and the end of what it may look at, both null while none is lent; the
-    // stream buffer whose ready characters they are, or null if they are in `buffer`.
+    // The lent cursor and the end of what it may look at, both null while none is lent, and the
+    // stream buffer whose ready characters they are.
     char* cur;
     char* stop;
     std::streambuf* lender;
@@ -180,10 +180,8 @@ class filereader {
     // space with newlines in front of them is told with lines() first.
     void moveto(char* next, const char* looked) {
         cur = next;
-        if (lender != nullptr) {
-            const char* taken = detail::readyarea::next(*lender);
-            if (looked > taken) detail::readyarea::bump(*lender, static_cast<int>(looked - taken));
-        }
+        const char* taken = detail::readyarea::next(*lender);
+        if (looked > taken) detail::readyarea::bump(*lender, static_cast<int>(looked - taken));
     }
     // k newlines, the last of which ends right before `after`, are about to be committed.
     void lines(std::uint64_t k, const char* after) {
