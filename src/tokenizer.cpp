@@ -349,7 +349,9 @@ symbol tokenizer::get() {
         std::size_t n = scan(std::string_view(p, room), 1, wordchars);
         if (n == room || n >= filereader::longtext) return slowget();
         take(n, n + 1);
-        return word(std::string_view(p, n));
+        // Only a word as long as a keyword may be one.
+        if (n - 3 <= 3) return word(std::string_view(p, n));
+        return symbol(sym_ID, std::string_view(p, n));
     }
     if (kind == opening::others) {
         if (room < 2) return slowget();
