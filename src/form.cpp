@@ -377,11 +377,9 @@ class form::writer {
         put(pieces.after[i]);
     }
 
-    // What a walk is given: a form of its own to free as it goes, or one only to read.
-    template <bool releasing> using walked = std::conditional_t<releasing, form, const form>;
-
-    template <bool releasing> void near(walked<releasing>& f, unsigned levels);
+    void near(const form& f, unsigned levels);
     void far(const form& f);
+    void release(form& f);
 
   public:
     writer(std::string* t, std::ostream* s) : text(t), stream(s) {
@@ -409,46 +407,24 @@ class form::writer {
         }
     }
 
-    void walk(const form& f) { near<false>(f, nearlevels); }
-    void walkrelease(form& f) { near<true>(f, nearlevels); }
+    void walk(const form& f) { near(f, nearlevels); }
+    void walkrelease(form& f) { release(f); }
 };
 
 // Plain recursion for the levels near the top, which is all that most formulas have; below
-// them, far. A releasing walk frees each node that `f` alone holds once its text is written,
-// which leaves it with empty operands only (or a name), as in release; a shared node is
-// printed as by the other walk and then let go, and a subtree below the levels of recursion
-// is released as usual after far has printed it.
-template <bool releasing> void form::writer::near(walked<releasing>& f, unsigned levels) {
-    if constexpr (releasing) {
-        if (!f.ptr.unique()) {
-            near<false>(f, levels);
-            util::shared_ptr<node> shared(std::move(f.ptr));
-            return;
-        }
-    }
-    auto next = [this, levels](walked<releasing>& sub) {
-        if (levels) {
-            near<releasing>(sub, levels - 1);
-        } else {
+// them, far.
+void form::writer::near(const form& f, unsigned levels) {
+    auto next = [this, levels](const form& sub) {
+        if (levels)
+            near(sub, levels - 1);
+        else
             far(sub);
-            if constexpr (releasing) form dead(std::move(sub));
-        }
     };
-    std::conditional_t<releasing, node, const node>* n = f.ptr.get();
-    // A handle that this walk alone holds has a node; another may be empty.
-    if constexpr (releasing)
-        prefetchbelow(n);
-    else if (!n)
-        dontknow();
+    const node* n = f.ptr.get();
+    if (!n) dontknow();
     switch (kindindex(*n)) {
-    case variable_index:
-        put(std::get_if<variable>(&n->kind)->name);
-        if constexpr (releasing) freevariable(f.ptr);
-        return;
-    case nullary_index:
-        put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
-        if constexpr (releasing) freebare(f.ptr);
-        return;
+    case variable_index: put(std::get_if<variable>(&n->kind)->name); return;
+    case nullary_index: put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]); return;
     case unary_index: {
         auto& u = *std::get_if<unary>(&n->kind);
         put(pieces.head[pieceindex(u.op)]);
@@ -472,7 +448,186 @@ template <bool releasing> void form::writer::near(walked<releasing>& f, unsigned
     }
     }
     put(closing);
-    if constexpr (releasing) freebare(f.ptr);
+}
+
+namespace {
+
+// A binary node whose left operand is being written, and the number of nodes between that
+// operand and the node being written that still owe their closing parenthesis: unary and
+// modal nodes, and binary nodes that are writing their right operand.
+struct openleft {
+    node* b;
+    std::size_t chain;
+};
+
+// The stack of a walk that keeps its top in a register: it lives in the walk's own frame until
+// it outgrows it.
+struct openstack {
+    static constexpr std::size_t local = 64;
+    openleft frame[local];
+    std::unique_ptr<openleft[]> heap;
+    openleft* base = frame;
+    openleft* last = frame + local;
+
+    // Returns the new top, which is where the old one was in the new array.
+    [[gnu::noinline]] openleft* grow(openleft* top) {
+        std::size_t count = static_cast<std::size_t>(top - base);
+        std::unique_ptr<openleft[]> bigger(new openleft[count * 2]);
+        std::copy(base, top, bigger.get());
+        heap = std::move(bigger);
+        base = heap.get();
+        last = base + count * 2;
+        return base + count;
+    }
+};
+
+// The operand that follows a node of a chain: the only one of a unary or modal node, the
+// right one of a binary node.
+inline form& chainnext(node& n) {
+    switch (kindindex(n)) {
+    case unary_index: return std::get_if<unary>(&n.kind)->sub;
+    case modal_index: return std::get_if<modal>(&n.kind)->sub;
+    default: return std::get_if<binary>(&n.kind)->right;
+    }
+}
+
+} // namespace
+
+// Depth first without recursion, freeing each node that `top` alone holds once its text is
+// written. Until then a node stays where it is, so that a fault leaves a tree that can still be
+// printed up to there and destroyed. A node's text ends when the leaf at the end of its last
+// operand is written, so the nodes waiting for only their closing parenthesis form a chain
+// down from the open binary node above them; they are counted, and the chain is closed and
+// freed as a whole when its leaf is done. Only binary nodes writing their left operand take a
+// stack entry, so a chain of unary, modal or right-nested binary nodes needs none. A shared
+// node is written by the other walk and then let go. The text and the stack are kept in
+// locals, which stores of characters cannot change, and the freed blocks go to the pool in one
+// batch.
+void form::writer::release(form& top) {
+    decltype(pool)::batch freed(pool);
+    openstack stack;
+    openleft* sp = stack.frame;
+    char* out = cur;
+    char* end = limit;
+    auto room = [&](std::size_t need) {
+        if (static_cast<std::size_t>(end - out) < need) [[unlikely]] {
+            cur = out;
+            makeroom(need);
+            out = cur;
+            end = limit;
+        }
+    };
+    auto piece = [&](const ::piece& p) {
+        room(sizeof p.text);
+        std::memcpy(out, p.text, sizeof p.text);
+        out += p.size;
+    };
+    auto name = [&](const std::string& s) {
+        std::size_t size = s.size();
+        if (size > sizeof buffer && !text) [[unlikely]] {
+            cur = out;
+            flush();
+            stream->write(s.data(), static_cast<std::streamsize>(size));
+            out = cur;
+            return;
+        }
+        room(size);
+        copyshort(out, s.data(), size);
+        out += size;
+    };
+    // The open binary node whose left operand is being written, none at the top.
+    node* b = nullptr;
+    std::size_t chain = 0;
+    form* f = &top;
+    for (;;) {
+        if (!f->ptr.unique()) [[unlikely]] {
+            cur = out;
+            near(*f, nearlevels);
+            out = cur;
+            end = limit;
+            util::shared_ptr<node> shared(std::move(f->ptr));
+        } else {
+            node* n = f->ptr.get();
+            prefetchbelow(n);
+            switch (kindindex(*n)) {
+            case variable_index: {
+                std::string& s = std::get_if<variable>(&n->kind)->name;
+                name(s);
+                f->ptr.relinquish();
+                std::destroy_at(&s);
+                freed.put(n);
+                break;
+            }
+            case nullary_index:
+                piece(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
+                f->ptr.relinquish();
+                freed.put(n);
+                break;
+            case unary_index: {
+                auto& u = *std::get_if<unary>(&n->kind);
+                piece(pieces.head[pieceindex(u.op)]);
+                ++chain;
+                f = &u.sub;
+                continue;
+            }
+            case binary_index: {
+                auto& bin = *std::get_if<binary>(&n->kind);
+                prefetch(bin.right.ptr.get());
+                piece(pieces.head[pieceindex(bin.op)]);
+                if (sp == stack.last) [[unlikely]]
+                    sp = stack.grow(sp);
+                *sp++ = {b, chain};
+                b = n;
+                chain = 0;
+                f = &bin.left;
+                continue;
+            }
+            case modal_index: {
+                auto& m = *std::get_if<modal>(&n->kind);
+                std::size_t i = pieceindex(m.op);
+                piece(pieces.before[i]);
+                name(m.ag.getstring());
+                piece(pieces.after[i]);
+                ++chain;
+                f = &m.sub;
+                continue;
+            }
+            }
+        }
+        // A leaf is done, and with it every node of the chain above it. Their text goes first,
+        // so that a fault while it is written leaves them all in the tree.
+        if (static_cast<std::size_t>(end - out) >= 2 * chain + 2) [[likely]] {
+            for (std::size_t i = chain; i; --i) {
+                std::memcpy(out, " )", 2);
+                out += 2;
+            }
+        } else {
+            for (std::size_t i = chain; i; --i) {
+                room(2);
+                std::memcpy(out, " )", 2);
+                out += 2;
+            }
+            room(2);
+        }
+        if (chain) {
+            form* first = b ? &std::get_if<binary>(&b->kind)->left : &top;
+            node* c = first->ptr.relinquish();
+            for (; chain; --chain) {
+                node* below = chainnext(*c).ptr.relinquish();
+                freed.put(c);
+                c = below;
+            }
+        }
+        if (!b) break;
+        // The open node goes on to its right operand, and so joins the chain above it.
+        std::memcpy(out, ", ", 2);
+        out += 2;
+        f = &std::get_if<binary>(&b->kind)->right;
+        --sp;
+        b = sp->b;
+        chain = sp->chain + 1;
+    }
+    cur = out;
 }
 
 // Depth first with an explicit stack. Closing parentheses are counted into the top entry

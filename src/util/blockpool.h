@@ -85,6 +85,39 @@ template <std::size_t size, std::size_t alignment> class blockpool {
         ++handed;
         return unused++;
     }
+    // Collects the blocks that a walk frees one after another while it takes none: they are
+    // linked in front of the free list as they come, and the count that tells when everything
+    // is back is updated once, when the batch ends. Until then the pool must not be used
+    // otherwise.
+    class batch {
+        blockpool& pool;
+        block* head;
+        std::size_t count = 0;
+
+      public:
+        explicit batch(blockpool& p) noexcept : pool(p), head(p.free) {}
+        batch(const batch&) = delete;
+        batch& operator=(const batch&) = delete;
+        ~batch() {
+            if (!MODAL_BLOCK_POOL) return;
+            pool.returned += count;
+            if (pool.returned == pool.handed) [[unlikely]]
+                pool.restart();
+            else
+                pool.free = head;
+        }
+        void put(void* p) noexcept {
+            if (!MODAL_BLOCK_POOL) {
+                ::operator delete(p);
+                return;
+            }
+            auto* b = static_cast<block*>(p);
+            b->next = head;
+            head = b;
+            ++count;
+        }
+    };
+
     void put(void* p) noexcept {
         if (!MODAL_BLOCK_POOL) {
             ::operator delete(p);
