@@ -68,21 +68,6 @@ inline void prefetchbelow(const node* n) {
     __builtin_prefetch(reinterpret_cast<const void*>(at - ahead));
 }
 
-// Frees the node that `last` alone holds without its destructor, which would have nothing to
-// do: the node is a constant, or its operands are all empty.
-inline void freebare(util::shared_ptr<node>& last) noexcept {
-    node::operator delete(last.relinquish(), sizeof(node));
-}
-
-// Frees the node of a variable that `last` alone holds: the name is its only part with a
-// destructor, so that is run directly instead of the node's, which would first have to find
-// out what kind of node it is.
-inline void freevariable(util::shared_ptr<node>& last) noexcept {
-    node* n = last.relinquish();
-    std::destroy_at(&std::get_if<variable>(&n->kind)->name);
-    node::operator delete(n, sizeof(node));
-}
-
 [[noreturn]] void dontknow() {
     throw std::logic_error("dont know");
 }
@@ -127,85 +112,77 @@ form::form(logop op, agent ag, const form& a)
 form::form(logop op, agent ag, form&& a)
     : ptr(new node(std::in_place_type<modal>, op, ag, std::move(a))) {}
 
-// Plain recursion for the levels near the top, which is all that most formulas have: every
-// operand that `last` alone holds goes first. A node left with empty operands only would do
-// nothing in its destructor but free itself, so it is freed without it, and a variable's
-// after its name; one that still shares an operand is destroyed as usual.
-void form::release(util::shared_ptr<node>& last, unsigned levels) noexcept {
-    // Whether the operand is empty now.
-    auto drop = [levels](util::shared_ptr<node>& p) {
-        if (!p.unique()) return p.empty();
-        if (levels)
-            release(p, levels - 1);
-        else
-            dismantle(std::move(p));
-        return true;
-    };
-    prefetchbelow(last.get());
-    node& x = *last;
-    bool emptied = true;
-    switch (kindindex(x)) {
-    case variable_index: freevariable(last); return;
-    case nullary_index: break;
-    case unary_index: emptied = drop(std::get_if<unary>(&x.kind)->sub.ptr); break;
-    case binary_index: {
-        binary& b = *std::get_if<binary>(&x.kind);
-        prefetch(b.right.ptr.get());
-        bool left = drop(b.left.ptr);
-        emptied = drop(b.right.ptr) && left;
-        break;
-    }
-    case modal_index: emptied = drop(std::get_if<modal>(&x.kind)->sub.ptr); break;
-    }
-    if (emptied)
-        freebare(last);
-    else
-        util::shared_ptr<node> dead(std::move(last));
+namespace {
+
+// A binary node whose right operand is still to be taken apart: its block, which would
+// otherwise be freed, holds the link to the next one and the operand.
+struct waiting {
+    waiting* next;
+    node* right;
+};
+static_assert(sizeof(waiting) <= sizeof(node) && alignof(waiting) <= alignof(node));
+
+// The node that `p` alone holds, which the caller now owns; null if the handle is shared or
+// empty, in which case it is let go.
+inline node* take(util::shared_ptr<node>& p) noexcept {
+    if (p.unique()) return p.relinquish();
+    if (!p.empty()) util::shared_ptr<node> shared(std::move(p));
+    return nullptr;
 }
 
-// The last owner takes the tree apart without recursion and without allocating: a unary or
-// modal node hands its operand on and dies childless; a binary node whose left operand is
-// itself an owned binary is rotated (L(LL, LR) under X(L, R) becomes L(LL, X(LR, R))), so the
-// loop only ever walks down one path. Nodes still shared with other handles are merely
-// released, which lowers their count and stops there. Every node is deleted once all the
-// operands it still holds are shared, empty or leaves, so the nested ~form calls that its
-// deletion makes return at once.
-void form::dismantle(util::shared_ptr<node> cur) noexcept {
+} // namespace
+
+// Takes the tree apart from the top down without recursion and without allocating. Each node is
+// read once: what it alone holds is taken out, and its block is freed at once, or, for a
+// binary node with two operands to go, kept as the entry of a stack that waits for its right
+// operand. Nodes shared with other handles only lose a count. No node is destroyed: its
+// operands are empty once they are taken, so only a variable's name needs its destructor.
+void form::release(util::shared_ptr<node>& last) noexcept {
+    decltype(pool)::batch freed(pool);
+    waiting* stack = nullptr;
+    node* n = last.relinquish();
     for (;;) {
-        util::shared_ptr<node>* next;
-        node& x = *cur;
-        if (auto* b = std::get_if<binary>(&x.kind)) {
-            util::shared_ptr<node>& left = b->left.ptr;
-            if (left.unique()) {
-                node& l = *left;
-                if (auto* lb = std::get_if<binary>(&l.kind)) {
-                    util::shared_ptr<node> top(std::move(left));
-                    left = std::move(lb->right.ptr);
-                    lb->right.ptr = std::move(cur);
-                    cur = std::move(top);
-                    continue;
-                }
-                form* sub = nullptr;
-                if (auto* lu = std::get_if<unary>(&l.kind)) sub = &lu->sub;
-                if (auto* lm = std::get_if<modal>(&l.kind)) sub = &lm->sub;
-                if (sub) {
-                    // Splice the left operand out: X takes over its operand.
-                    util::shared_ptr<node> dead(std::move(left));
-                    left = std::move(sub->ptr);
-                    continue;
-                }
+        prefetchbelow(n);
+        node* next = nullptr;
+        switch (kindindex(*n)) {
+        case variable_index:
+            std::destroy_at(&std::get_if<variable>(&n->kind)->name);
+            freed.put(n);
+            break;
+        case nullary_index: freed.put(n); break;
+        case unary_index:
+            next = take(std::get_if<unary>(&n->kind)->sub.ptr);
+            freed.put(n);
+            break;
+        case binary_index: {
+            binary& b = *std::get_if<binary>(&n->kind);
+            prefetch(b.right.ptr.get());
+            next = take(b.left.ptr);
+            node* right = take(b.right.ptr);
+            if (!next) {
+                next = right;
+            } else if (right) {
+                stack = ::new (static_cast<void*>(n)) waiting{stack, right};
+                n = next;
+                continue;
             }
-            next = &b->right.ptr;
-        } else if (auto* u = std::get_if<unary>(&x.kind)) {
-            next = &u->sub.ptr;
-        } else if (auto* m = std::get_if<modal>(&x.kind)) {
-            next = &m->sub.ptr;
-        } else {
-            return;
+            freed.put(n);
+            break;
         }
-        if (!next->unique()) return;
-        util::shared_ptr<node> dead(std::move(*next));
-        std::swap(cur, dead);
+        case modal_index:
+            next = take(std::get_if<modal>(&n->kind)->sub.ptr);
+            freed.put(n);
+            break;
+        }
+        if (next) {
+            n = next;
+            continue;
+        }
+        if (!stack) return;
+        waiting* w = stack;
+        stack = w->next;
+        n = w->right;
+        freed.put(w);
     }
 }
 

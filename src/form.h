@@ -31,12 +31,8 @@ struct node;
 class form {
     util::shared_ptr<node> ptr;
 
-    // Destroys a tree whose last handle is `top`, level by level without recursion.
-    static void dismantle(util::shared_ptr<node> top) noexcept;
-    // Destroys the tree of `last`, its only handle, by recursion down to `levels` levels and
-    // by dismantle below them.
-    static void release(util::shared_ptr<node>& last, unsigned levels) noexcept;
-    static constexpr unsigned releaselevels = 1024;
+    // Destroys the tree of `last`, its only handle, without recursion; `last` is left empty.
+    static void release(util::shared_ptr<node>& last) noexcept;
 
     // The printer behind appendprefix, printprefix and printprefixandrelease.
     class writer;
@@ -59,7 +55,7 @@ class form {
     // Releases a deep tree without one call frame per level. Most handles that go are shared
     // or empty and only lower a count, so that much is done in place.
     ~form() {
-        if (ptr.unique()) release(ptr, releaselevels);
+        if (ptr.unique()) release(ptr);
     }
 
     // Null if the node is of another kind, or if there is no node.
