@@ -12,7 +12,6 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
 namespace {
 
@@ -696,14 +695,12 @@ void form::printprefix(std::ostream& out) const {
 
 namespace {
 
-// One entry of the normal form's work stack: normalise a formula under a polarity, or combine
-// the top results into a new binary or modal node.
-struct nnfstep {
-    enum kind : unsigned char { normalise, makebinary, makemodal };
-    kind what;
+// An operand whose normal form is still to be made, with the polarity it is normalised under
+// and the empty operand of a new node that the result goes into.
+struct nnftask {
+    const form* source;
+    form* target;
     bool positive;
-    logop op;
-    const void* source; // the form to normalise, or the modal node whose agent is kept
 };
 
 logop dual(logop op) {
@@ -712,96 +709,104 @@ logop dual(logop op) {
 
 } // namespace
 
-// Operands are normalised left before right; results wait on a stack until the step that
-// combines them comes up. A negation only flips the polarity of the loop, so chains of
-// negations cost no stack at all.
+// Built from the top down: a node of the normal form is made, with empty operands, as soon as
+// its connective is known, and each operand is then normalised straight into its place, left
+// before right; only the right operands wait on a stack. A negation only flips the polarity of
+// the loop, so chains of negations cost no stack at all. A fault leaves the part built so far
+// to the result, which releases it.
 form form::nnf(int polarity) const {
-    std::vector<form> done;
-    done.reserve(16);
-    workstack<nnfstep, 32> todo;
-    auto normalise = [&todo](const form& f, bool positive) {
-        todo.push({nnfstep::normalise, positive, op_false, &f});
-    };
-    auto make = [&todo](nnfstep::kind what, logop op, const void* source = nullptr) {
-        todo.push({what, false, op, source});
-    };
+    // The handle that new nodes take their empty operands from, and the root's place; the
+    // constant made to get them is kept until the end.
+    form none(op_true);
+    const form held(std::move(none));
+    form result(std::move(none));
+    workstack<nnftask, 32> todo;
     const form* f = this;
+    form* to = &result;
     bool positive = polarity > 0;
+    // Puts a new node into the empty place `to` without a destructor, which would have
+    // nothing to do.
+    auto place = [&to](node* made) { std::construct_at(&to->ptr, made); };
+    auto makebinary = [&](logop op) -> binary& {
+        node* made = new node(std::in_place_type<binary>, op, std::move(none), std::move(none));
+        place(made);
+        return *std::get_if<binary>(&made->kind);
+    };
     for (;;) {
         const node* n = f->ptr.get();
         if (!n) dontknow();
         prefetchbelow(n);
-        if (std::holds_alternative<variable>(n->kind)) {
+        switch (kindindex(*n)) {
+        case variable_index:
             if (positive)
-                done.push_back(*f);
+                std::construct_at(to, *f);
             else
-                done.emplace_back(op_not, *f);
-        } else if (auto* c = std::get_if<nullary>(&n->kind)) {
-            done.emplace_back(positive ? c->op : (c->op == op_true ? op_false : op_true));
-        } else if (auto* u = std::get_if<unary>(&n->kind)) {
-            f = &u->sub;
+                place(new node(std::in_place_type<unary>, op_not, *f));
+            break;
+        case nullary_index: {
+            logop op = std::get_if<nullary>(&n->kind)->op;
+            place(new node(std::in_place_type<nullary>,
+                           positive ? op : (op == op_true ? op_false : op_true)));
+            break;
+        }
+        case unary_index:
+            f = &std::get_if<unary>(&n->kind)->sub;
             positive = !positive;
             continue;
-        } else if (auto* b = std::get_if<binary>(&n->kind)) {
-            switch (b->op) {
+        case binary_index: {
+            const binary& b = *std::get_if<binary>(&n->kind);
+            switch (b.op) {
             case op_and:
             case op_or: {
-                bool keep = positive == (b->op == op_and);
-                make(nnfstep::makebinary, keep ? op_and : op_or);
-                normalise(b->right, positive);
+                binary& made = makebinary(positive == (b.op == op_and) ? op_and : op_or);
+                todo.push({&b.right, &made.right, positive});
+                to = &made.left;
                 break;
             }
-            case op_imp:
-                make(nnfstep::makebinary, positive ? op_or : op_and);
-                normalise(b->right, positive);
+            case op_imp: {
+                binary& made = makebinary(positive ? op_or : op_and);
+                todo.push({&b.right, &made.right, positive});
+                to = &made.left;
                 positive = !positive;
                 break;
+            }
             case op_equiv: {
                 // Both halves take the operands with the same polarities; only the
                 // connectives depend on the polarity of the equivalence.
                 logop inner = positive ? op_or : op_and;
-                make(nnfstep::makebinary, positive ? op_and : op_or);
-                make(nnfstep::makebinary, inner);
-                normalise(b->right, false);
-                normalise(b->left, true);
-                make(nnfstep::makebinary, inner);
-                normalise(b->right, true);
+                binary& outer = makebinary(positive ? op_and : op_or);
+                to = &outer.right;
+                binary& second = makebinary(inner);
+                to = &outer.left;
+                binary& first = makebinary(inner);
+                todo.push({&b.right, &second.right, false});
+                todo.push({&b.left, &second.left, true});
+                todo.push({&b.right, &first.right, true});
+                to = &first.left;
                 positive = false;
                 break;
             }
             default: dontknow();
             }
-            f = &b->left;
+            f = &b.left;
             continue;
-        } else {
-            const modal& m = std::get<modal>(n->kind);
-            make(nnfstep::makemodal, positive ? m.op : dual(m.op), &m);
+        }
+        case modal_index: {
+            const modal& m = *std::get_if<modal>(&n->kind);
+            node* made = new node(std::in_place_type<modal>, positive ? m.op : dual(m.op), m.ag,
+                                  std::move(none));
+            place(made);
+            to = &std::get_if<modal>(&made->kind)->sub;
             f = &m.sub;
             continue;
         }
-        // A leaf is done: combine results until the next formula to normalise comes up.
-        for (;;) {
-            if (todo.empty()) return std::move(done.back());
-            nnfstep step = todo.back();
-            todo.pop();
-            if (step.what == nnfstep::normalise) {
-                f = static_cast<const form*>(step.source);
-                positive = step.positive;
-                break;
-            }
-            if (step.what == nnfstep::makebinary) {
-                // The new node takes over the handles of its operands' results.
-                form& left = done[done.size() - 2];
-                node* made = new node(std::in_place_type<binary>, step.op, std::move(left),
-                                      std::move(done.back()));
-                left.ptr = util::shared_ptr<node>(made);
-                done.pop_back();
-            } else {
-                const agent& ag = static_cast<const modal*>(step.source)->ag;
-                form& sub = done.back();
-                node* made = new node(std::in_place_type<modal>, step.op, ag, std::move(sub));
-                sub.ptr = util::shared_ptr<node>(made);
-            }
         }
+        // A leaf is done: on to the next right operand.
+        if (todo.empty()) return result;
+        nnftask next = todo.back();
+        todo.pop();
+        f = next.source;
+        to = next.target;
+        positive = next.positive;
     }
 }
