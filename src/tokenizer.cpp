@@ -76,26 +76,29 @@ constexpr openings openingsof() {
 }
 constexpr openings opened = openingsof();
 
-// A word is a keyword only when it ends right after it; the length and the first character
-// rule out all but one candidate. Asked only for words of 3 to 6 characters, the keywords'
-// lengths, so that the others pay a comparison.
-[[gnu::noinline]] symboltype keywordtype(std::string_view text) {
-    auto spells = [text](std::string_view keyword) { return text.substr(1) == keyword.substr(1); };
-    switch (text.size()) {
-    case 3: return text[0] == 'N' && spells("NNF") ? sym_NNF : sym_ID;
+// A word of n characters, whose i-th character is at(i), is a keyword only when it ends right
+// after it; the length and the first character rule out all but one candidate.
+template <typename A> symboltype wordtype(std::uint64_t n, A at) {
+    auto spells = [&](std::string_view keyword) {
+        for (std::uint64_t i = 1; i < n; ++i)
+            if (at(i) != keyword[i]) return false;
+        return true;
+    };
+    switch (n) {
+    case 3: return at(0) == 'N' && spells("NNF") ? sym_NNF : sym_ID;
     case 4:
-        switch (text[0]) {
+        switch (at(0)) {
         case 'T': return spells("TRUE") ? sym_CONST : sym_ID;
         case 't': return spells("true") ? sym_CONST : sym_ID;
         default: return sym_ID;
         }
     case 5:
-        switch (text[0]) {
+        switch (at(0)) {
         case 'F': return spells("FALSE") ? sym_CONST : sym_ID;
         case 'f': return spells("false") ? sym_CONST : sym_ID;
         default: return sym_ID;
         }
-    case 6: return text[0] == 'R' && spells("RETURN") ? sym_RETURN : sym_ID;
+    case 6: return at(0) == 'R' && spells("RETURN") ? sym_RETURN : sym_ID;
     default: return sym_ID;
     }
 }
@@ -247,7 +250,7 @@ tokenizer::tokenizer(filereader&& r)
 
 // The symbol of a word.
 symbol tokenizer::word(std::string_view text) {
-    symboltype type = text.size() - 3 <= 3 ? keywordtype(text) : sym_ID;
+    symboltype type = wordtype(text.size(), [text](std::uint64_t i) { return text[i]; });
     // One symbol object on every path, so that it is built where the caller wants it.
     return type == sym_ID      ? symbol(sym_ID, text)
            : type == sym_CONST ? symbol(sym_CONST, text[0] == 't' || text[0] == 'T')
