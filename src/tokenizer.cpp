@@ -392,8 +392,9 @@ symbol tokenizer::get() {
 }
 
 // A token decided by the reader's own members: the cursor is settled first and lent again
-// for the next token.
-[[gnu::noinline]] symbol tokenizer::slowget() {
+// for the next token. Cold, so that get() is laid out and given its registers for the
+// cursor's paths.
+[[gnu::noinline, gnu::cold]] symbol tokenizer::slowget() {
     reader.settle();
     symbol s = decide();
     reader.lend();
