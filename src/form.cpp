@@ -49,10 +49,13 @@ inline std::size_t kindindex(const node& n) {
 }
 
 // Starts loading a node that a walk will soon reach: large trees are far from the cache, and
-// a walk would otherwise wait for every node in turn.
+// a walk would otherwise wait for every node in turn. The operand may be empty, as in a normal
+// form that a fault left half built, so its end is computed as a number, not by arithmetic on
+// a null pointer.
 inline void prefetch(const node* n) {
+    auto at = reinterpret_cast<std::uintptr_t>(n);
     __builtin_prefetch(n);
-    __builtin_prefetch(reinterpret_cast<const char*>(n) + sizeof(node) - 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(node) - 1));
 }
 
 // A parse makes the operands of a node before the node, from blocks handed out in rising
