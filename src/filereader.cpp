@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -93,7 +94,10 @@ void filereader::lend() {
     char* from = count == 0 ? ready : head + count == ready ? head : nullptr;
     if (from == nullptr || ready == last) return;
     cur = from;
-    stop = last;
+    // A string's stream buffer may hold more than an int counts, and the read position follows
+    // the cursor by int steps.
+    constexpr std::size_t most = std::numeric_limits<int>::max();
+    stop = static_cast<std::size_t>(last - from) > most ? from + most : last;
     lender = source;
     committed -= address(cur);
 }
