@@ -13,7 +13,8 @@
 //       straight to where the Var leads and relabels the symbol on the way; where the Var
 //       would at once be reduced to a Formula too (Formula -> Var), the step goes on to where
 //       the Formula leads, and the symbol becomes that Formula, made from the name;
-//   a reduction of a rule;
+//   a reduction of a rule, or of the plan's own rule beyond the grammar's, which takes Var -> ID
+//       and then Formula -> Var as one step;
 //   general: left to the general loop (errors, acceptance, anything the tables do not know);
 //   by lookahead: read the lookahead first, then take the step planned for its type. Only a
 //       state's first step, before a lookahead is read, is this.

@@ -353,7 +353,7 @@ symbol tokenizer::get() {
         if (n == room || n >= filereader::longtext) return slowget();
         take(n, n + 1);
         // Only a word as long as a keyword may be one.
-        if (n - 3 <= 3) return word(std::string_view(p, n));
+        if (n >= 3 && n <= 6) return word(std::string_view(p, n));
         return symbol(sym_ID, std::string_view(p, n));
     }
     if (kind == opening::others) {
