@@ -1,6 +1,6 @@
 // Microbenchmarks of the tokenizer, the parse loop, prefix printing and the normal form.
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 #include <benchmark/benchmark.h>
 

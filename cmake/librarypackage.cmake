@@ -3,7 +3,7 @@
 #   lib/libmodalrepl.a                      the library
 #   lib/cmake/modalrepl/                    find_package(modalrepl) gives the target modalrepl::modal
 #   lib/pkgconfig/modalrepl.pc              pkg-config --cflags --libs modalrepl
-# A user includes <modalrepl/parser.h>; the headers include each other with quotes, relative to
+# A user includes <modalrepl/syntax/parser.h>; the headers include each other with quotes, relative to
 # their own folder, so they need no include path of their own.
 include(CMakePackageConfigHelpers)
 

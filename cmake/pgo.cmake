@@ -34,5 +34,5 @@ foreach(target modal modalrepl)
 endforeach()
 # Each of them is compiled again whenever a new profile is written: a change of the training
 # session, or of one source, changes the profile of others.
-set_property(SOURCE ${MODAL_SOURCES} ${CMAKE_SOURCE_DIR}/src/main.cpp APPEND PROPERTY
+set_property(SOURCE ${MODAL_SOURCES} ${CMAKE_SOURCE_DIR}/modalrepl/main.cpp APPEND PROPERTY
     OBJECT_DEPENDS ${MODAL_PGO_PROFILE}/ran)

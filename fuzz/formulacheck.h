@@ -1,7 +1,7 @@
 #ifndef MODALREPL_FUZZ_FORMULACHECK_H
 #define MODALREPL_FUZZ_FORMULACHECK_H
 
-#include "form.h"
+#include "formulas/form.h"
 
 #include <cstdint>
 #include <string>

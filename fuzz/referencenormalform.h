@@ -1,7 +1,7 @@
 #ifndef MODALREPL_FUZZ_REFERENCENORMALFORM_H
 #define MODALREPL_FUZZ_REFERENCENORMALFORM_H
 
-#include "form.h"
+#include "formulas/form.h"
 
 #include <string>
 

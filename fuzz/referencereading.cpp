@@ -1,7 +1,7 @@
 #include "referencereading.h"
 
 #include "referencetokenizer.h"
-#include "symbol.h"
+#include "syntax/symbol.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #ifndef MODALREPL_FUZZ_REFERENCETOKENIZER_H
 #define MODALREPL_FUZZ_REFERENCETOKENIZER_H
 
-#include "symbol.h"
+#include "syntax/symbol.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #ifndef MODALREPL_FUZZ_SESSION_H
 #define MODALREPL_FUZZ_SESSION_H
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 #include <cstddef>
 #include <functional>

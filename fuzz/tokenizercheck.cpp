@@ -4,7 +4,7 @@
 #include "failure.h"
 #include "referencetokenizer.h"
 #include "session.h"
-#include "tokenizer.h"
+#include "syntax/tokenizer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "tptpnotation.h"
+#include "notations/tptpnotation.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,10 +1,10 @@
 #ifndef MODALFMT_FORMATTER_H
 #define MODALFMT_FORMATTER_H
 
-#include "fdoutbuf.h"
-#include "notation.h"
-#include "sourcewindow.h"
-#include "textplace.h"
+#include "input/fdoutbuf.h"
+#include "input/sourcewindow.h"
+#include "input/textplace.h"
+#include "notations/notation.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,7 +1,7 @@
 #ifndef MODALREPL_PLAYGROUND_FORMTREE_H
 #define MODALREPL_PLAYGROUND_FORMTREE_H
 
-#include "form.h"
+#include "formulas/form.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #include "sessionjson.h"
 
 #include "formtree.h"
-#include "infixnotation.h"
 #include "json.h"
-#include "parser.h"
+#include "notations/infixnotation.h"
+#include "syntax/parser.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,6 +1,6 @@
 // Agents: interning, numbering in order of first use, and the table printout.
 
-#include "agent.h"
+#include "formulas/agent.h"
 
 #include <gtest/gtest.h>
 

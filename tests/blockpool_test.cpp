@@ -1,4 +1,4 @@
-#include "util/blockpool.h"
+#include "formulas/blockpool.h"
 
 #include <gtest/gtest.h>
 

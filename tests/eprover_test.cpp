@@ -1,10 +1,10 @@
 // The first-order translation checked by a real first-order prover, E: what is valid in K is
 // proved, what is not is never claimed. Skipped where eprover is not installed.
 
-#include "folnotation.h"
+#include "notations/folnotation.h"
 #include "program.h"
 #include "randomformula.h"
-#include "unicodereader.h"
+#include "readers/unicodereader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What a caller of the library gets: output on its own stream, and each error with its place.
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 

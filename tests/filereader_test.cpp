@@ -1,5 +1,5 @@
 #include "chunkbuf.h"
-#include "filereader.h"
+#include "input/filereader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The translation into first-order form, read as text; whether a prover agrees with it is
 // tested in eprover_test.cpp.
 
-#include "folnotation.h"
+#include "notations/folnotation.h"
 #include "repeat.h"
 
 #include <gtest/gtest.h>

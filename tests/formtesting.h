@@ -3,7 +3,7 @@
 
 // Helpers of the formula tests.
 
-#include "form.h"
+#include "formulas/form.h"
 
 #include <gtest/gtest.h>
 

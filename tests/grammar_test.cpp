@@ -1,8 +1,8 @@
 // The grammar table: its readable forms say what its symbols say, and the actions and
 // conditions in the parser's source carry the rule they belong to.
 
-#include "grammar.h"
-#include "symbol.h"
+#include "syntax/grammar.h"
+#include "syntax/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ std::map<std::size_t, std::vector<std::string>> commentsabove(const std::string&
 }
 
 std::string parsersource() {
-    std::ifstream in(SOURCE_DIR "/src/parser.cpp");
+    std::ifstream in(SOURCE_DIR "/src/syntax/parser.cpp");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -1,6 +1,6 @@
 // The reader of the input files of the hybrid-logic provers.
 
-#include "intohyloreader.h"
+#include "readers/intohyloreader.h"
 #include "readertesting.h"
 
 #include <gtest/gtest.h>

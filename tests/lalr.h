@@ -5,7 +5,7 @@
 #ifndef MODALREPL_TESTS_LALR_H
 #define MODALREPL_TESTS_LALR_H
 
-#include "symbol.h"
+#include "syntax/symbol.h"
 
 #include <algorithm>
 #include <compare>

@@ -1,6 +1,6 @@
 // The reader of the Logics Workbench's formulas.
 
-#include "lwbreader.h"
+#include "readers/lwbreader.h"
 #include "readertesting.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // modalfmt reading the notations of other tools: errors in their place, what reaches standard
 // output, names and roles, and round trips through every notation that it also writes.
 
-#include "infixnotation.h"
+#include "notations/infixnotation.h"
 #include "program.h"
 #include "randomformula.h"
 #include "repeat.h"

@@ -1,16 +1,16 @@
 // The notations that modalfmt writes: each one on formulas read from the input language, the
 // infix ones read back, and all of them on formulas a million levels deep.
 
-#include "dotnotation.h"
-#include "infixnotation.h"
-#include "jsonnotation.h"
-#include "latexnotation.h"
-#include "parser.h"
-#include "prefixnotation.h"
+#include "notations/dotnotation.h"
+#include "notations/infixnotation.h"
+#include "notations/jsonnotation.h"
+#include "notations/latexnotation.h"
+#include "notations/prefixnotation.h"
+#include "notations/tptpnotation.h"
+#include "notations/unicodenotation.h"
 #include "randomformula.h"
 #include "repeat.h"
-#include "tptpnotation.h"
-#include "unicodenotation.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The parser through the library: traces, checks, counters and error patterns that a normal
 // run of the program never shows.
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 // the reduction Formula -> Var. A planned reduction that makes a Formula of an ID, numbered as
 // the rule after the last, is those two reductions.
 
-#include "grammar.h"
-#include "parser.h"
+#include "syntax/grammar.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 

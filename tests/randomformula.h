@@ -4,7 +4,7 @@
 // Random formulas over every operator, with variables that look like keywords and agents named
 // by identifiers and by numbers.
 
-#include "form.h"
+#include "formulas/form.h"
 
 #include <random>
 #include <string>

@@ -1,11 +1,11 @@
 // What the tptp and unicode notations write, their readers read back to the same formula, and
 // TPTP's names and roles go through with it.
 
+#include "notations/tptpnotation.h"
+#include "notations/unicodenotation.h"
 #include "randomformula.h"
-#include "tptpnotation.h"
-#include "tptpreader.h"
-#include "unicodenotation.h"
-#include "unicodereader.h"
+#include "readers/tptpreader.h"
+#include "readers/unicodereader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 // Helpers of the tests of the formula readers.
 
-#include "formulareader.h"
+#include "readers/formulareader.h"
 #include "repeat.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Random formulas written with the fewest parentheses that precedence and associativity allow
 // must parse back to themselves.
 
-#include "parser.h"
 #include "randomformula.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 

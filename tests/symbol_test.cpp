@@ -1,4 +1,4 @@
-#include "symbol.h"
+#include "syntax/symbol.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 // after BOX or DIA, has the terminals that can begin a formula. 'T' and 'D' states store their
 // one completed rule in `reductioninfo`; 'H' and 'N' states store 0 there.
 
-#include "grammar.h"
 #include "lalr.h"
-#include "parser.h"
-#include "symbol.h"
+#include "syntax/grammar.h"
+#include "syntax/parser.h"
+#include "syntax/symbol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "chunkbuf.h"
 #include "repeat.h"
-#include "tokenizer.h"
+#include "syntax/tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The reader of TPTP's annotated modal formulas.
 
+#include "readers/tptpreader.h"
 #include "readertesting.h"
-#include "tptpreader.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // and review the change of tests/traces/ before committing it. A new NAME.levelN.in gets its
 // .out the same way.
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 

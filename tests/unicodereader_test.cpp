@@ -1,7 +1,7 @@
 // The reader of formulas in the logical symbols of print.
 
+#include "readers/unicodereader.h"
 #include "readertesting.h"
-#include "unicodereader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The meta-variable store: assignment, replacement, lookup and what stored formulas share.
 
-#include "form.h"
-#include "varstore.h"
+#include "formulas/form.h"
+#include "syntax/varstore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #ifndef MODALREPL_INFIXNOTATION_H
 #define MODALREPL_INFIXNOTATION_H
 
-#include "formwalk.h"
+#include "../formulas/formwalk.h"
 #include "notation.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #ifndef MODALREPL_NOTATION_H
 #define MODALREPL_NOTATION_H
 
-#include "agent.h"
-#include "form.h"
+#include "../formulas/agent.h"
+#include "../formulas/form.h"
 
 #include <iosfwd>
 #include <string>

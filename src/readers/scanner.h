@@ -1,8 +1,8 @@
 #ifndef MODALREPL_SCANNER_H
 #define MODALREPL_SCANNER_H
 
-#include "filereader.h"
-#include "textplace.h"
+#include "../input/filereader.h"
+#include "../input/textplace.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #ifndef MODALREPL_READERROR_H
 #define MODALREPL_READERROR_H
 
-#include "textplace.h"
+#include "../input/textplace.h"
 
 #include <string>
 

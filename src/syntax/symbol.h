@@ -1,8 +1,8 @@
 #ifndef MODALREPL_SYMBOL_H
 #define MODALREPL_SYMBOL_H
 
-#include "agent.h"
-#include "form.h"
+#include "../formulas/agent.h"
+#include "../formulas/form.h"
 
 #include <cstdint>
 #include <iosfwd>

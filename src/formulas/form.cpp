@@ -1,6 +1,6 @@
 #include "form.h"
 
-#include "util/blockpool.h"
+#include "blockpool.h"
 
 #include <algorithm>
 #include <cstddef>

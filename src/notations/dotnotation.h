@@ -1,7 +1,7 @@
 #ifndef MODALREPL_DOTNOTATION_H
 #define MODALREPL_DOTNOTATION_H
 
-#include "formwalk.h"
+#include "../formulas/formwalk.h"
 #include "notation.h"
 
 #include <cstdint>

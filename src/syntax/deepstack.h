@@ -1,8 +1,8 @@
 #ifndef MODALREPL_DEEPSTACK_H
 #define MODALREPL_DEEPSTACK_H
 
-#include "agent.h"
-#include "form.h"
+#include "../formulas/agent.h"
+#include "../formulas/form.h"
 #include "symbol.h"
 
 #include <cstddef>

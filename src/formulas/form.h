@@ -2,7 +2,7 @@
 #define MODALREPL_FORM_H
 
 #include "agent.h"
-#include "util/shared_ptr.h"
+#include "shared_ptr.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #ifndef MODALREPL_FORMULAREADER_H
 #define MODALREPL_FORMULAREADER_H
 
-#include "agent.h"
-#include "form.h"
+#include "../formulas/agent.h"
+#include "../formulas/form.h"
 #include "readerror.h"
 #include "scanner.h"
 

@@ -1,10 +1,10 @@
 #ifndef MODALREPL_PRECEDENCEPARSER_H
 #define MODALREPL_PRECEDENCEPARSER_H
 
-#include "agent.h"
-#include "form.h"
+#include "../formulas/agent.h"
+#include "../formulas/form.h"
+#include "../input/textplace.h"
 #include "readerror.h"
-#include "textplace.h"
 
 #include <cstddef>
 #include <cstdint>

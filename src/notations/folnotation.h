@@ -1,8 +1,8 @@
 #ifndef MODALREPL_FOLNOTATION_H
 #define MODALREPL_FOLNOTATION_H
 
-#include "agent.h"
-#include "form.h"
+#include "../formulas/agent.h"
+#include "../formulas/form.h"
 #include "notation.h"
 
 #include <cstdint>

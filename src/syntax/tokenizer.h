@@ -1,7 +1,7 @@
 #ifndef MODALREPL_TOKENIZER_H
 #define MODALREPL_TOKENIZER_H
 
-#include "filereader.h"
+#include "../input/filereader.h"
 #include "symbol.h"
 
 #include <cstddef>

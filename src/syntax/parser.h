@@ -1,10 +1,10 @@
 #ifndef MODALREPL_PARSER_H
 #define MODALREPL_PARSER_H
 
+#include "../formulas/form.h"
 #include "deepstack.h"
 #include "densetable.h"
 #include "errorreport.h"
-#include "form.h"
 #include "plannedstep.h"
 #include "symbol.h"
 #include "tokenizer.h"

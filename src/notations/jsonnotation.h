@@ -1,7 +1,7 @@
 #ifndef MODALREPL_JSONNOTATION_H
 #define MODALREPL_JSONNOTATION_H
 
-#include "formwalk.h"
+#include "../formulas/formwalk.h"
 #include "notation.h"
 
 // One JSON value per formula: an object with the operator's name under "op" ("var", "true",

@@ -1,6 +1,6 @@
-#include "fdinbuf.h"
-#include "fdoutbuf.h"
-#include "parser.h"
+#include "input/fdinbuf.h"
+#include "input/fdoutbuf.h"
+#include "syntax/parser.h"
 
 #include <cstring>
 #include <exception>
