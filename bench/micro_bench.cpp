@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 // A session of many typical commands, built once.

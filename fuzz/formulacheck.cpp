@@ -18,7 +18,7 @@ const void* nodeof(const form& f) {
     if (auto* p = f.get<nullary>()) return p;
     if (auto* p = f.get<unary>()) return p;
     if (auto* p = f.get<binary>()) return p;
-    return f.get<modal>();
+    return f.get<::modal::modal>();
 }
 
 constexpr std::uint64_t toobig = 1u << 20;
@@ -39,7 +39,7 @@ bool isnormal(const form& root) {
             if (b->op != op_and && b->op != op_or) return false;
             todo.push_back(&b->left);
             todo.push_back(&b->right);
-        } else if (auto* m = f->get<modal>()) {
+        } else if (auto* m = f->get<::modal::modal>()) {
             if (m->op != op_box && m->op != op_dia) return false;
             todo.push_back(&m->sub);
         } else if (auto* c = f->get<nullary>()) {
@@ -65,7 +65,7 @@ sizes measure(const form& root) {
         }
         std::vector<const form*> subs;
         if (auto* u = f->get<unary>()) subs = {&u->sub};
-        if (auto* m = f->get<modal>()) subs = {&m->sub};
+        if (auto* m = f->get<::modal::modal>()) subs = {&m->sub};
         if (auto* b = f->get<binary>()) subs = {&b->left, &b->right};
         if (!expanded) {
             todo.back().second = true;
@@ -75,7 +75,7 @@ sizes measure(const form& root) {
         }
         todo.pop_back();
         sizes r{1, 2};
-        if (f->get<unary>() || f->get<modal>()) {
+        if (f->get<unary>() || f->get<::modal::modal>()) {
             sizes a = done.at(nodeof(*subs[0]));
             r = {sat(1 + a.tree), sat(1 + a.normal)};
         } else if (auto* b = f->get<binary>()) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace modal;
+
 namespace fuzz {
 
 // Bounds of the sizes of the tree behind a (shared) formula and of its normal form, counted

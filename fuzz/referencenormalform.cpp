@@ -70,7 +70,7 @@ std::string referencenormalform(const form& root, bool positive) {
                 break;
             }
             }
-        } else if (auto* m = p.f->get<modal>()) {
+        } else if (auto* m = p.f->get<::modal::modal>()) {
             const bool box = (m->op == op_box) == pos;
             out += box ? "[ " : "< ";
             out += m->ag.getstring();

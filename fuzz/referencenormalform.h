@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace modal;
+
 namespace fuzz {
 
 // The text of the negation normal form of `root` (of its negation unless `positive`), straight

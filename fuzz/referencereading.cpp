@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+using namespace modal;
+
 namespace fuzz {
 namespace {
 

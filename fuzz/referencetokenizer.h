@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace modal;
+
 namespace fuzz {
 
 // Character classes of the token table.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace modal;
+
 namespace fuzz {
 
 // The reader and the tokenizer take the common tokens straight from the stream's buffer when

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+using namespace modal;
+
 namespace {
 
 struct optionspec {

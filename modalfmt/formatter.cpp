@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace modal;
+
 namespace {
 
 std::unique_ptr<notation> notationnamed(const std::string& name, const std::string& role) {

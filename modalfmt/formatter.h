@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace modal;
+
 class commandline;
 
 // Reads inputs one after the other, each a session of its own in the modal language or a file

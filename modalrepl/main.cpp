@@ -7,6 +7,8 @@
 #include <iostream>
 #include <unistd.h>
 
+using namespace modal;
+
 namespace {
 
 void report(const char* what, int error) {

@@ -17,7 +17,7 @@ template <typename Visit> void walk(const form& top, Visit visit) {
         if (!visit(*f)) return;
         if (const auto* u = f->get<unary>()) {
             todo.push_back(&u->sub);
-        } else if (const auto* m = f->get<modal>()) {
+        } else if (const auto* m = f->get<::modal::modal>()) {
             todo.push_back(&m->sub);
         } else if (const auto* b = f->get<binary>()) {
             todo.push_back(&b->right);
@@ -50,7 +50,7 @@ void appendnodes(std::string& out, const form& f) {
         } else if (const auto* u = g.get<unary>()) {
             out += "\"u\",";
             json::appendstring(out, getcstring(u->op));
-        } else if (const auto* m = g.get<modal>()) {
+        } else if (const auto* m = g.get<::modal::modal>()) {
             out += "\"m\",";
             json::appendstring(out, getcstring(m->op));
             out += ',';

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace modal;
+
 // A formula's nodes for the page to draw: a JSON array in prefix order, one array per node,
 // [kind, label] or, for a modality, [kind, label, agent]. The kind tells how many operands
 // follow: "v" a variable and "c" a constant have none, "u" (~) and "m" ([] and <>) one,

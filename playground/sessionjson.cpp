@@ -11,6 +11,8 @@
 #include <streambuf>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // Beyond these the page shows the program's output alone: a pasted benchmark input has

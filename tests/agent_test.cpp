@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 std::string printed(agent a) {

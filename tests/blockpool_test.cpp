@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 using pool24 = util::blockpool<24, 8>;

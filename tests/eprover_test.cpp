@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // Each call of the prover may take this many seconds of processor time.

@@ -11,6 +11,8 @@
 #include <streambuf>
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 // Output that stays pending until the stream is flushed.

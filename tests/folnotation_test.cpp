@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 form var(const char* name) {

@@ -94,7 +94,7 @@ TEST(FormKinds, GetAnswersOnlyForTheNodesKind) {
     auto kinds = [](const form& f) {
         return int(f.get<variable>() != nullptr) | int(f.get<nullary>() != nullptr) << 1 |
                int(f.get<unary>() != nullptr) << 2 | int(f.get<binary>() != nullptr) << 3 |
-               int(f.get<modal>() != nullptr) << 4;
+               int(f.get<::modal::modal>() != nullptr) << 4;
     };
     EXPECT_EQ(kinds(v), 1);
     EXPECT_EQ(kinds(c), 2);
@@ -108,9 +108,9 @@ TEST(FormKinds, GetAnswersOnlyForTheNodesKind) {
     EXPECT_EQ(b.get<binary>()->op, op_imp);
     EXPECT_EQ(b.get<binary>()->left.get<variable>(), p.get<variable>());
     EXPECT_EQ(b.get<binary>()->right.get<variable>(), q.get<variable>());
-    EXPECT_EQ(m.get<modal>()->op, op_dia);
-    EXPECT_EQ(&m.get<modal>()->ag.getstring(), &agent("a").getstring());
-    EXPECT_EQ(m.get<modal>()->sub.get<variable>(), q.get<variable>());
+    EXPECT_EQ(m.get<::modal::modal>()->op, op_dia);
+    EXPECT_EQ(&m.get<::modal::modal>()->ag.getstring(), &agent("a").getstring());
+    EXPECT_EQ(m.get<::modal::modal>()->sub.get<variable>(), q.get<variable>());
 }
 
 // The copies are made inside the library's constructors.
@@ -209,7 +209,7 @@ TEST(FormCount, ConstructorsCopyOrMoveTheirOperands) {
     EXPECT_EQ(countsmade(), 0u);
     EXPECT_EQ(moved.get<unary>()->sub.use_count(), 1u);
     EXPECT_EQ(both.get<binary>()->right.use_count(), 1u);
-    EXPECT_EQ(modalmoved.get<modal>()->sub.use_count(), 1u);
+    EXPECT_EQ(modalmoved.get<::modal::modal>()->sub.use_count(), 1u);
 
     form a(op_and, p, p);
     EXPECT_EQ(countsmade(), 1u);
@@ -251,7 +251,7 @@ TEST(FormEmpty, MovedFromHandleHasNoNode) {
     EXPECT_EQ(a.get<nullary>(), nullptr);
     EXPECT_EQ(a.get<unary>(), nullptr);
     EXPECT_EQ(a.get<binary>(), nullptr);
-    EXPECT_EQ(a.get<modal>(), nullptr);
+    EXPECT_EQ(a.get<::modal::modal>(), nullptr);
     EXPECT_EQ(a.use_count(), 0u);
     std::ostringstream out;
     expectdontknow([&] { a.printprefix(out); });

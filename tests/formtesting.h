@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 // Counts (of shared handles) made since the last resetcounts().

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 std::string written(const grammar::rule& r) {

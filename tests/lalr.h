@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+using namespace modal;
+
 namespace lalr {
 
 struct rule {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace modal;
+
 namespace {
 
 TEST(LwbReader, FormulasInPrefixForm) {

@@ -128,8 +128,8 @@ TEST(NnfSharing, EverythingElseIsNewAndNotMemoised) {
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top->left.get<binary>(), top->right.get<binary>());
     EXPECT_NE(top->left.get<binary>(), s.get<binary>());
-    EXPECT_NE(top->left.get<binary>()->right.get<modal>(),
-              top->right.get<binary>()->right.get<modal>());
+    EXPECT_NE(top->left.get<binary>()->right.get<::modal::modal>(),
+              top->right.get<binary>()->right.get<::modal::modal>());
     EXPECT_EQ(top->left.get<binary>()->left.get<variable>(),
               top->right.get<binary>()->left.get<variable>());
     EXPECT_EQ(m.use_count(), 1u);
@@ -224,7 +224,7 @@ std::string reference(const form& f, bool positive) {
     if (auto* v = f.get<variable>()) return positive ? v->name : "~( " + v->name + " )";
     if (auto* c = f.get<nullary>()) return (c->op == op_true) == positive ? "TRUE" : "FALSE";
     if (auto* u = f.get<unary>()) return reference(u->sub, !positive);
-    if (auto* m = f.get<modal>()) {
+    if (auto* m = f.get<::modal::modal>()) {
         bool box = (m->op == op_box) == positive;
         return (box ? "[ " : "< ") + m->ag.getstring() + (box ? " ]( " : " >( ") +
                reference(m->sub, positive) + " )";
@@ -248,7 +248,7 @@ std::string reference(const form& f, bool positive) {
 void variablenodes(const form& f, std::set<const variable*>& out) {
     if (auto* v = f.get<variable>()) out.insert(v);
     if (auto* u = f.get<unary>()) variablenodes(u->sub, out);
-    if (auto* m = f.get<modal>()) variablenodes(m->sub, out);
+    if (auto* m = f.get<::modal::modal>()) variablenodes(m->sub, out);
     if (auto* b = f.get<binary>()) {
         variablenodes(b->left, out);
         variablenodes(b->right, out);
@@ -259,7 +259,8 @@ void variablenodes(const form& f, std::set<const variable*>& out) {
 bool isnormal(const form& f) {
     if (f.get<variable>() || f.get<nullary>()) return true;
     if (auto* u = f.get<unary>()) return u->op == op_not && u->sub.get<variable>();
-    if (auto* m = f.get<modal>()) return (m->op == op_box || m->op == op_dia) && isnormal(m->sub);
+    if (auto* m = f.get<::modal::modal>())
+        return (m->op == op_box || m->op == op_dia) && isnormal(m->sub);
     const binary* b = f.get<binary>();
     return b && (b->op == op_and || b->op == op_or) && isnormal(b->left) && isnormal(b->right);
 }
@@ -288,7 +289,7 @@ struct kripke {
         if (auto* v = f.get<variable>()) return valuation.at(v->name)[w];
         if (auto* c = f.get<nullary>()) return c->op == op_true;
         if (auto* u = f.get<unary>()) return !holds(u->sub, w);
-        if (auto* m = f.get<modal>()) {
+        if (auto* m = f.get<::modal::modal>()) {
             const auto& row = access.at(m->ag.getstring())[w];
             bool box = m->op == op_box;
             for (std::size_t v = 0; v < worlds; ++v)

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // The formulas of the echo commands of `text`, which must have no error.

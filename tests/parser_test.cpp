@@ -11,6 +11,8 @@
 #include <string>
 #include <variant>
 
+using namespace modal;
+
 namespace {
 
 // A parser over a string, with everything it needs; it writes into `output`.

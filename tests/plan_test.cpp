@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // A parser over an empty input.

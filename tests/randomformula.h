@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 form randomformula(std::mt19937& random, int depth) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // What a reader made of an input: each formula in prefix form, and each error as

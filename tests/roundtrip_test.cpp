@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 // Binding strength in the input language: higher binds tighter.
@@ -24,7 +26,7 @@ level levelof(const form& f) {
         default: return equiv_level;
         }
     }
-    if (f.get<unary>() || f.get<modal>()) return prefix_level;
+    if (f.get<unary>() || f.get<::modal::modal>()) return prefix_level;
     return atom_level;
 }
 
@@ -46,7 +48,7 @@ class writer {
         else if (const unary* u = f.get<unary>()) {
             out += "~";
             write(u->sub, prefix_level, out);
-        } else if (const modal* m = f.get<modal>()) {
+        } else if (const ::modal::modal* m = f.get<::modal::modal>()) {
             writemodality(*m, out);
             write(m->sub, prefix_level, out);
         } else if (const binary* b = f.get<binary>()) {
@@ -64,7 +66,7 @@ class writer {
     }
 
   private:
-    void writemodality(const modal& m, std::string& out) {
+    void writemodality(const ::modal::modal& m, std::string& out) {
         const std::string& name = m.ag.getstring();
         bool box = m.op == op_box;
         bool number = name[0] == '#';

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <variant>
 
+using namespace modal;
+
 namespace {
 
 std::string printed(const symbol& s) {

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // The display name, or the number of a value that has none.

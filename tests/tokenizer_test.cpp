@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // The printed form, except that a number shows its value.

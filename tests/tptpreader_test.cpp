@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace modal;
+
 namespace {
 
 std::string tff(const std::string& formula) {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 namespace fs = std::filesystem;

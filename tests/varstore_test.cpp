@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace modal;
+
 namespace {
 
 std::string text(const form& f) {

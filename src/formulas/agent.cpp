@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+namespace modal {
+
 void agent::printall(std::ostream& out) {
     out << "Table of Agents = {";
     const char* separator = " ";
@@ -15,3 +17,5 @@ void agent::printall(std::ostream& out) {
 std::ostream& operator<<(std::ostream& out, agent a) {
     return out << a.getstring();
 }
+
+} // namespace modal

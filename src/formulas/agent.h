@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace modal {
+
 // The index of a modality: a handle to a name interned in one process-wide table, so that
 // equal names are one agent and copying an agent copies one pointer.
 class agent {
@@ -35,5 +37,7 @@ class agent {
 };
 
 std::ostream& operator<<(std::ostream& out, agent a);
+
+} // namespace modal
 
 #endif

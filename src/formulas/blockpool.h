@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <new>
 
+namespace modal {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define MODAL_BLOCK_POOL 0
 #elif defined(__has_feature)
@@ -134,5 +136,7 @@ template <std::size_t size, std::size_t alignment> class blockpool {
 };
 
 } // namespace util
+
+} // namespace modal
 
 #endif

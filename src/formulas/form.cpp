@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 
+namespace modal {
+
 namespace {
 
 constexpr std::string_view opnames[] = {"FALSE", "TRUE", "~", "&", "|", "->", "<->", "[]", "<>"};
@@ -496,7 +498,7 @@ void form::writer::release(form& top) {
             end = limit;
         }
     };
-    auto piece = [&](const ::piece& p) {
+    auto piece = [&](const ::modal::piece& p) {
         room(sizeof p.text);
         std::memcpy(out, p.text, sizeof p.text);
         out += p.size;
@@ -813,3 +815,5 @@ form form::nnf(int polarity) const {
         positive = next.positive;
     }
 }
+
+} // namespace modal

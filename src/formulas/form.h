@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+namespace modal {
+
 enum logop : std::int32_t {
     op_false = 0,
     op_true = 1,
@@ -123,5 +125,7 @@ template <typename T> const T* form::get() const {
     node* n = ptr.get();
     return n ? std::get_if<T>(&n->kind) : nullptr;
 }
+
+} // namespace modal
 
 #endif

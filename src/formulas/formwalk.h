@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace modal {
+
 // Visits every node of a formula depth first, operands left to right, on a stack of its own
 // instead of the call stack, so that a formula a million levels deep is walked like any other.
 // Each node carries a context of the visitor's choosing, made by its parent for it. The
@@ -62,5 +64,7 @@ template <typename Visitor, typename Context> class formwalk {
         }
     }
 };
+
+} // namespace modal
 
 #endif

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+namespace modal {
+
 namespace util {
 
 namespace detail {
@@ -82,5 +84,7 @@ template <typename T> class shared_ptr {
 };
 
 } // namespace util
+
+} // namespace modal
 
 #endif

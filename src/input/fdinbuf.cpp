@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace modal {
+
 fdinbuf::fdinbuf(int fd, const fdoutbuf* output, std::size_t size)
     : fd(fd), output(output), size(size), storage(new char[size]), error(0) {
     setg(storage.get(), storage.get(), storage.get());
@@ -61,3 +63,5 @@ fdinbuf::pos_type fdinbuf::seekoff(off_type off, std::ios_base::seekdir dir,
 fdinbuf::pos_type fdinbuf::seekpos(pos_type pos, std::ios_base::openmode which) {
     return seekoff(off_type(pos), std::ios_base::beg, which);
 }
+
+} // namespace modal

@@ -8,6 +8,8 @@
 #include <memory>
 #include <streambuf>
 
+namespace modal {
+
 // A stream buffer that reads from a file descriptor, as much as one read gives, so that an
 // interactive input is taken as it comes. A read that would block, on a non-blocking
 // descriptor with nothing yet, waits for input. A read error ends the input as its end does
@@ -45,5 +47,7 @@ class fdinbuf : public std::streambuf {
                      std::ios_base::openmode which) override;
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
 };
+
+} // namespace modal
 
 #endif

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace modal {
+
 fdoutbuf::fdoutbuf(int fd, std::size_t size)
     : fd(fd), size(size), storage(new char[size]), error(0) {
     setp(storage.get(), storage.get() + size);
@@ -68,3 +70,5 @@ std::streamsize fdoutbuf::xsputn(const char* s, std::streamsize n) {
 int fdoutbuf::sync() {
     return error == 0 && drain() ? 0 : -1;
 }
+
+} // namespace modal

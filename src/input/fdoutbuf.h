@@ -5,6 +5,8 @@
 #include <memory>
 #include <streambuf>
 
+namespace modal {
+
 // A stream buffer that writes to a file descriptor. A write that would block waits until the
 // descriptor takes more, so a non-blocking descriptor loses nothing. The first write that
 // fails is remembered, and everything after it is dropped: the stream goes bad at once, and
@@ -33,5 +35,7 @@ class fdoutbuf : public std::streambuf {
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
 };
+
+} // namespace modal
 
 #endif

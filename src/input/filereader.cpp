@@ -9,6 +9,8 @@
 #include <streambuf>
 #include <utility>
 
+namespace modal {
+
 namespace {
 
 using traits = std::istream::traits_type;
@@ -255,3 +257,5 @@ std::ostream& operator<<(std::ostream& out, const filereader& r) {
     r.print(out);
     return out;
 }
+
+} // namespace modal

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 namespace detail {
 // The unread characters that a stream buffer holds already. Taking k of them by advancing its
 // read position is what k single-character reads would do, without a call for each; the
@@ -298,5 +300,7 @@ inline std::uint64_t filereader::runend(std::uint64_t i, const charset& fits) {
         }
     }
 }
+
+} // namespace modal
 
 #endif

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace modal {
+
 sourcewindow::sourcewindow(int fd) : fd(fd), text(new char[capacity]) {
     setg(text.get(), text.get(), text.get());
 }
@@ -117,3 +119,5 @@ std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
     if (endcut) shownline += "...";
     return shownline + "\n" + marker + "^\n";
 }
+
+} // namespace modal

@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <string>
 
+namespace modal {
+
 // A stream buffer between an input and the reader of a session that keeps the latest text
 // the reader has taken, so that an error can be shown in its line with a caret under it.
 // Only a bounded window is kept, however long the input or its lines are: an error whose
@@ -70,5 +72,7 @@ class sourcewindow : public std::streambuf {
     // as far as needed.
     std::string restofline(std::size_t from, std::size_t limit);
 };
+
+} // namespace modal
 
 #endif

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace modal {
+
 // Where a piece of input starts: line and column, both counted from 1, and the number of
 // bytes before it. The column counts bytes, so a tab or a byte of a UTF-8 sequence is one
 // column, as compilers count them.
@@ -13,5 +15,7 @@ struct textplace {
 
     bool operator==(const textplace&) const = default;
 };
+
+} // namespace modal
 
 #endif

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace modal {
+
 namespace {
 
 // A quoted DOT string.
@@ -76,3 +78,5 @@ void dotnotation::write(const form& f, std::ostream& out) {
     walker.walk(f, v, {0, 0});
     out << " }";
 }
+
+} // namespace modal

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace modal {
+
 // A Graphviz graph of the formula's tree on one line, digraph formula_N { ... }: one node
 // per operator, agent and variable, the operands below their operator from left to right and
 // a modality's agent in a box beside its operand.
@@ -21,5 +23,7 @@ class dotnotation : public notation {
   public:
     void write(const form& f, std::ostream& out) override;
 };
+
+} // namespace modal
 
 #endif

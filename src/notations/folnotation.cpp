@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace modal {
+
 namespace {
 
 bool letter(char c) {
@@ -187,3 +189,5 @@ void folnotation::write(const form& f, std::ostream& out) {
     t.text(").");
     t.flush();
 }
+
+} // namespace modal

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 // The standard relational translation into TPTP's first-order form, with which a first-order
 // prover decides validity in multi-modal logic K: each formula becomes the conjecture that it
 // holds at every world X0, fof(NAME, conjecture, ![X0]: ...). A variable p holds at a world X
@@ -36,5 +38,7 @@ class folnotation : public notation {
     // digits that starts with a letter, and r__ and the escaped name for any other.
     static std::string relation(const agent& a);
 };
+
+} // namespace modal
 
 #endif

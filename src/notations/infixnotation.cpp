@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+namespace modal {
+
 struct infixnotation::visitor {
     const infixnotation& notation;
     const spellings& spelled;
@@ -86,3 +88,5 @@ void infixnotation::openmodality(const modal& m, std::ostream& out) const {
 }
 
 void infixnotation::closemodality(const modal&, std::ostream&) const {}
+
+} // namespace modal

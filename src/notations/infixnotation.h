@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 // The input language itself, with the fewest parentheses that give the same formula under its
 // precedence (prefix operators, then &, |, ->, <->) and grouping (& and | to the left, -> to
 // the right, <-> not at all): ~p & q | ([a]r -> s -> t). Reading it back gives the formula
@@ -42,5 +44,7 @@ class infixnotation : public notation {
     virtual void openmodality(const modal& m, std::ostream& out) const;
     virtual void closemodality(const modal& m, std::ostream& out) const;
 };
+
+} // namespace modal
 
 #endif

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace modal {
+
 namespace {
 
 void quoted(std::string_view text, std::ostream& out) {
@@ -89,3 +91,5 @@ void jsonnotation::write(const form& f, std::ostream& out) {
     walker.walk(f, v, {});
     if (!nextname.empty()) out << '}';
 }
+
+} // namespace modal

@@ -4,6 +4,8 @@
 #include "../formulas/formwalk.h"
 #include "notation.h"
 
+namespace modal {
+
 // One JSON value per formula: an object with the operator's name under "op" ("var", "true",
 // "false", "not", "and", "or", "imp", "equiv", "box", "dia") and the operands in "args"; a
 // variable has its "name", a modality its "agent", a number for an agent that the input
@@ -23,5 +25,7 @@ class jsonnotation : public notation {
     void annotate(const std::string& name, const std::string& role) override;
     void write(const form& f, std::ostream& out) override;
 };
+
+} // namespace modal
 
 #endif

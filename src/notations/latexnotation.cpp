@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+namespace modal {
+
 namespace {
 
 // Names are letters, digits and _; anything else a name might hold is escaped too, so that
@@ -58,3 +60,5 @@ void latexnotation::openmodality(const modal& m, std::ostream& out) const {
     }
     out << ' ';
 }
+
+} // namespace modal

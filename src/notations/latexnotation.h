@@ -3,6 +3,8 @@
 
 #include "infixnotation.h"
 
+namespace modal {
+
 // The infix notation as LaTeX for math mode: \neg p \land \Box_{a} q. Agents are subscripts,
 // agent #1 has none; a name of more than one letter is set in \mathit, with its underscores
 // escaped, so that every line compiles. \Box and \Diamond need amssymb in LaTeX.
@@ -12,5 +14,7 @@ class latexnotation : public infixnotation {
     const spellings& spelling() const override;
     void openmodality(const modal& m, std::ostream& out) const override;
 };
+
+} // namespace modal
 
 #endif

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+namespace modal {
+
 // A way of writing formulas down, for a program or a person that reads them: each formula on
 // a line of its own. A notation may keep state from one formula to the next (a running
 // number, a header written once).
@@ -41,5 +43,7 @@ class notation {
     // The agent of [] and <>.
     static bool defaultagent(const agent& a) { return a.getstring() == "#1"; }
 };
+
+} // namespace modal
 
 #endif

@@ -1,5 +1,7 @@
 #include "prefixnotation.h"
 
+namespace modal {
+
 void prefixnotation::write(const form& f, std::ostream& out) {
     f.printprefix(out);
 }
@@ -7,3 +9,5 @@ void prefixnotation::write(const form& f, std::ostream& out) {
 void prefixnotation::writeandrelease(form&& f, std::ostream& out) {
     std::move(f).printprefixandrelease(out);
 }
+
+} // namespace modal

@@ -3,11 +3,15 @@
 
 #include "notation.h"
 
+namespace modal {
+
 // The fully parenthesised prefix form that the session echoes: &( p, [ a ]( q ) ).
 class prefixnotation : public notation {
   public:
     void write(const form& f, std::ostream& out) override;
     void writeandrelease(form&& f, std::ostream& out) override;
 };
+
+} // namespace modal
 
 #endif

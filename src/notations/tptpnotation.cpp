@@ -3,6 +3,8 @@
 #include <ostream>
 #include <utility>
 
+namespace modal {
+
 namespace {
 
 bool lowerword(std::string_view text) {
@@ -109,3 +111,5 @@ void tptpnotation::openmodality(const modal& m, std::ostream& out) const {
 void tptpnotation::closemodality(const modal&, std::ostream& out) const {
     out << ')';
 }
+
+} // namespace modal

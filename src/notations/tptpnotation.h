@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 // The modal formulas of the TPTP language: each one an annotated formula
 // tff(formula_N, ROLE, ...). (or with the name and role that the input gave it) with ~ & | => <=>
 // $true $false and {$box} @ (F), {$dia(#a)} @ (F) for the modalities, after one line that declares
@@ -40,5 +42,7 @@ class tptpnotation : public infixnotation {
     void openmodality(const modal& m, std::ostream& out) const override;
     void closemodality(const modal& m, std::ostream& out) const override;
 };
+
+} // namespace modal
 
 #endif

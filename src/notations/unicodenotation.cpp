@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+namespace modal {
+
 const infixnotation::spellings& unicodenotation::spelling() const {
     static constexpr spellings spelled = {"⊥", "⊤", "¬", " ∧ ", " ∨ ", " → ", " ↔ "};
     return spelled;
@@ -21,3 +23,5 @@ void unicodenotation::openmodality(const modal& m, std::ostream& out) const {
         out << number;
     out << (box ? "]" : "⟩");
 }
+
+} // namespace modal

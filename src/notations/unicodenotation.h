@@ -3,6 +3,8 @@
 
 #include "infixnotation.h"
 
+namespace modal {
+
 // The infix notation with the logical symbols of print, in UTF-8: ¬p ∧ □q → ◇⊤. Agent #1 has
 // the plain □ and ◇; any other agent stands in brackets that say which modality it is, [a]p
 // and ⟨a⟩p, with a number for a numbered agent: [3]p.
@@ -11,5 +13,7 @@ class unicodenotation : public infixnotation {
     const spellings& spelling() const override;
     void openmodality(const modal& m, std::ostream& out) const override;
 };
+
+} // namespace modal
 
 #endif

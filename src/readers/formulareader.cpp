@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace modal {
+
 // Errors are caught here alone, so that every reader reports them and recovers in one way.
 std::optional<formulareader::entry> formulareader::next() {
     for (;;) {
@@ -50,3 +52,5 @@ agent formulareader::numbered(std::string_view digits) {
         value = value * 10u + static_cast<std::uint32_t>(c - '0');
     return agent(std::string("#").append(std::to_string(value)));
 }
+
+} // namespace modal

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 // Reads the formulas of one input in a notation of its own, one formula at a time: only the
 // formula being read is held, however long the input is. A formula with an error is reported
 // and passed over, and reading goes on after it.
@@ -46,5 +48,7 @@ class formulareader {
     // modulo 2^32, so that [3]p of every notation is one modality.
     static agent numbered(std::string_view digits);
 };
+
+} // namespace modal
 
 #endif

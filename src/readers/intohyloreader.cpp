@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace modal {
+
 namespace {
 
 using grouping = precedenceparser::grouping;
@@ -208,3 +210,5 @@ void intohyloreader::skipformula() {
         }
     }
 }
+
+} // namespace modal

@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <string>
 
+namespace modal {
+
 // The input files of the hybrid-logic provers: formulas separated by ; between begin and end,
 // with ~ & v | -> <->, true and false, and [r1] F and <r1> F for the modalities of the
 // relation r1, whose name becomes the agent's. Comments are { ... } and % to the end of the
@@ -34,5 +36,7 @@ class intohyloreader : public formulareader {
     std::optional<entry> read() override;
     void skipformula() override;
 };
+
+} // namespace modal
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace modal {
+
 namespace {
 
 using grouping = precedenceparser::grouping;
@@ -115,3 +117,5 @@ void lwbreader::skipformula() {
     in.takeplain(in.runend(0, insideformula));
     if (in.at(0) != scanner::end) in.take(1);
 }
+
+} // namespace modal

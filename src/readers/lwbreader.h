@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <string>
 
+namespace modal {
+
 // Formulas as the Logics Workbench writes them: ~ & v -> <->, true and false, box and dia,
 // one formula per line or several separated by ;. A formula goes on over the next line while
 // it is incomplete (a parenthesis is open, or an operator waits for its operand).
@@ -32,5 +34,7 @@ class lwbreader : public formulareader {
     std::optional<entry> read() override;
     void skipformula() override;
 };
+
+} // namespace modal
 
 #endif

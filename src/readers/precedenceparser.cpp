@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+namespace modal {
+
 namespace {
 
 [[noreturn]] void fail(std::string message, textplace at) {
@@ -121,3 +123,5 @@ void precedenceparser::combineabove(int level) {
            operators.back().c->level > level)
         combine();
 }
+
+} // namespace modal

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace modal {
+
 // Builds formulas from the tokens of an infix notation by operator precedence, on stacks of
 // its own, so that nesting is limited by memory alone. The readers of the notations find the
 // tokens and hand them over in the order of the input; each call that does not fit what came
@@ -87,5 +89,7 @@ class precedenceparser {
     // the nearest parenthesis or connective of a lower level.
     void combineabove(int level);
 };
+
+} // namespace modal
 
 #endif

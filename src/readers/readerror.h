@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace modal {
+
 // What a formula reader found wrong in its input, and where. Readers throw it from deep inside
 // a formula and catch it at the formula's end, where it is reported once.
 struct readerror {
@@ -12,5 +14,7 @@ struct readerror {
     std::string message;
     textplace at;
 };
+
+} // namespace modal
 
 #endif

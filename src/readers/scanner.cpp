@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace modal {
+
 scanner::scanner(std::istream& stream, const std::string& filename)
     : source(stream.rdbuf()), reader(&stream, filename), here{1, 1, 0} {
     refresh();
@@ -60,3 +62,5 @@ void scanner::countlines(std::uint64_t n) {
     }
     here.column += static_cast<std::uint64_t>(stop - p);
 }
+
+} // namespace modal

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 // The characters of a formula reader's input, looked at from the front and taken in pieces,
 // with the place of the front. Only what has been looked at and not yet taken is held, so a
 // reader holds no more than its longest token.
@@ -106,5 +108,7 @@ class scanner {
         return table;
     }
 };
+
+} // namespace modal
 
 #endif

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+namespace modal {
+
 namespace {
 
 // TPTP's connectives all have one level: only & and | chain, each with itself, to the left.
@@ -394,3 +396,5 @@ void tptpreader::skipformula() {
         }
     }
 }
+
+} // namespace modal

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace modal {
+
 // The modal problems of the TPTP library: annotated formulas tff(NAME, ROLE, FORMULA). (or
 // thf or fof), each one formula that keeps its name and role, with % and /* */ comments. The
 // logic line (role logic) and type declarations are passed over.
@@ -52,5 +54,7 @@ class tptpreader : public formulareader {
     std::optional<entry> read() override;
     void skipformula() override;
 };
+
+} // namespace modal
 
 #endif

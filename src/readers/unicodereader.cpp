@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace modal {
+
 namespace {
 
 using grouping = precedenceparser::grouping;
@@ -163,3 +165,5 @@ void unicodereader::skipformula() {
     in.takeplain(in.runend(0, notlineend));
     if (in.at(0) != scanner::end) in.take(1);
 }
+
+} // namespace modal

@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <string>
 
+namespace modal {
+
 // Formulas in the logical symbols of print, in UTF-8, one per line: ¬ ∧ ∨ → ↔ ⊤ ⊥, □ and ◇
 // for the modalities of agent #1, and [a] and ⟨a⟩ for those of any other agent, with a number
 // for a numbered one: [3]p. The usual alternatives are read as well: ⊃ for →, ≡ for ↔, ◻ for
@@ -30,5 +32,7 @@ class unicodereader : public formulareader {
     std::optional<entry> read() override;
     void skipformula() override;
 };
+
+} // namespace modal
 
 #endif

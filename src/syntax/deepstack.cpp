@@ -4,6 +4,8 @@
 #include <iterator>
 #include <ostream>
 
+namespace modal {
+
 namespace {
 
 // The index of an attribute that holds nothing.
@@ -174,3 +176,5 @@ void deepstack::printsymbols(std::ostream& os) const {
         os << "   ";
     }
 }
+
+} // namespace modal

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+namespace modal {
+
 // The bottom of the parser's stacks, below the part that the parse works on: what a deeply
 // nested formula keeps open. It is kept small, so that a formula nested a million deep needs
 // little memory: each state has a cell of two bytes (the state, the type of the symbol that
@@ -90,5 +92,7 @@ class deepstack {
                                               static_cast<unsigned>(where) << typebits)};
     }
 };
+
+} // namespace modal
 
 #endif

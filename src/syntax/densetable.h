@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace modal {
+
 // One value for every pair of a state and a known symbol type, in one array: what a step of
 // the parser reads instead of hashing the pair. Which states there are is the owner's to
 // check (parser::indexed), once for all its tables.
@@ -23,5 +25,7 @@ template <typename T> class densetable {
         return state * number_of_symboltypes + static_cast<std::size_t>(t);
     }
 };
+
+} // namespace modal
 
 #endif

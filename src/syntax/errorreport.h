@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace modal {
+
 // What the parser tells its caller about a wrong piece of input (parser::onerror). The
 // parser repairs the input either way: the formula gets a placeholder and the session goes on.
 struct errorreport {
@@ -31,5 +33,7 @@ struct errorreport {
     // the default report prints nothing for it.
     bool quiet;
 };
+
+} // namespace modal
 
 #endif

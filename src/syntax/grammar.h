@@ -10,6 +10,8 @@
 #include <iterator>
 #include <span>
 
+namespace modal {
+
 // The grammar of the command language. A rule's number is its place in `rules`: the parse
 // tables, the engine's dispatch and the parser's actions body2 to body28 and conditions
 // cond10 to cond20 all go by these numbers.
@@ -100,5 +102,7 @@ inline constexpr rule rules[] = {
 inline constexpr std::size_t numberofrules = std::size(rules);
 
 } // namespace grammar
+
+} // namespace modal
 
 #endif

@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+namespace modal {
+
 // ---------------------------------------------------------------------------------------------
 // The automaton. One row per state, in state order:
 //   kind 'T': reduce `rule` without reading a lookahead (no shifts);
@@ -1165,3 +1167,5 @@ bool parser::recover(const symbolset& terminators) {
                                           : "recovery ran out of patience\n");
     return false;
 }
+
+} // namespace modal

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace modal {
+
 // Table-driven LR parser. The tables keep the shift/reduce conflicts of the binary operators;
 // the conditions of rules 10 to 20 settle them at run time.
 //
@@ -319,5 +321,7 @@ class parser {
 };
 
 std::ostream& operator<<(std::ostream& out, const parser& p);
+
+} // namespace modal
 
 #endif

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace modal {
+
 // A step of an untraced parse, planned once for a state and the type of the lookahead: the
 // conditions of the rules read nothing but that type, so the general loop would decide the
 // same each time. One of
@@ -65,5 +67,7 @@ class plannedstep {
 
     constexpr explicit plannedstep(std::int32_t code) : code(code) {}
 };
+
+} // namespace modal
 
 #endif

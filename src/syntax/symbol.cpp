@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <variant>
 
+namespace modal {
+
 namespace {
 
 struct symbolname {
@@ -130,3 +132,5 @@ std::ostream& operator<<(std::ostream& out, const symbol& s) {
     s.print(out);
     return out;
 }
+
+} // namespace modal

@@ -11,6 +11,8 @@
 #include <utility>
 #include <variant>
 
+namespace modal {
+
 // The numbers are fixed: the parse tables and their hash use them.
 enum symboltype : std::int32_t {
     sym_recover = 0,
@@ -87,5 +89,7 @@ class symbol {
 };
 
 std::ostream& operator<<(std::ostream& out, const symbol& s);
+
+} // namespace modal
 
 #endif

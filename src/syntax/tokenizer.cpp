@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace modal {
+
 namespace {
 
 constexpr std::uint64_t nowhere = std::numeric_limits<std::uint64_t>::max();
@@ -515,3 +517,5 @@ std::ostream& operator<<(std::ostream& out, const tokenizer& t) {
     t.print(out);
     return out;
 }
+
+} // namespace modal

@@ -9,6 +9,8 @@
 #include <iosfwd>
 #include <string_view>
 
+namespace modal {
+
 // Turns the characters of the input into terminal symbols, one per request, by longest match.
 class tokenizer {
     filereader reader;
@@ -73,5 +75,7 @@ class tokenizer {
 };
 
 std::ostream& operator<<(std::ostream& out, const tokenizer& t);
+
+} // namespace modal
 
 #endif

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+namespace modal {
+
 // Named values; the session keeps its meta-variables in one varstore<form>.
 template <typename T> class varstore {
     std::map<std::string, T> vars;
@@ -24,5 +26,7 @@ template <typename T> class varstore {
         return it == vars.end() ? nullptr : &it->second;
     }
 };
+
+} // namespace modal
 
 #endif
