@@ -317,6 +317,22 @@ TEST(ParserState, TopSymbolCountsFromTheTop) {
     EXPECT_EQ(f.p.topsymbol(3).type, sym_Session);
 }
 
+// With a small top, the reduction of [b](a) leaves only the start state in the deep part; it
+// comes back below the symbols on top, which must keep their attributes (an ID's text once
+// went missing, moved onto itself).
+TEST(ParserState, GivingBackOnlyTheStartStateKeepsTheSymbolsOnTop) {
+    const std::string input = "[b](a)&Foo;";
+    fixture usual(input, 1);
+    usual.p.parse(sym_Session);
+    fixture small(input, 1);
+    small.p.settopsize(3);
+    small.p.parse(sym_Session);
+    EXPECT_EQ(small.output.str(), usual.output.str());
+    EXPECT_NE(small.output.str().find("    formula: &( [ b ]( a ), Foo )\n"), std::string::npos)
+        << small.output.str();
+    EXPECT_EQ(small.output.str().find("(\"\")"), std::string::npos) << small.output.str();
+}
+
 TEST(ParserState, PrintShowsTheLastErrorOnlyWhenRecent) {
     fixture f("");
     f.p.statestack = {0, 1};

@@ -2,10 +2,17 @@
 #define MODALREPL_TESTS_PROGRAM_H
 
 // Runs the built program as a user would: standard input from a file, standard output captured.
+// Every session run so is parsed in this process too with a small top of the parser's stacks.
 
+#include "syntax/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -16,6 +23,42 @@ struct programrun {
     std::string out;
     int status; // exit status, or -1 if the program did not exit normally
 };
+
+// The session that modalrepl runs, in this process: what it prints, banner included.
+inline std::string sessionoutput(const std::string& input, std::uint16_t tracelevel,
+                                 std::optional<std::size_t> topsize) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    modal::varstore<modal::form> store;
+    modal::tokenizer tok(modal::filereader(&in, "stdin"));
+    out << tok << "\n";
+    out << "type a modal formula followed by (;), or # to quit\n\n";
+    modal::parser p(tok, store, out);
+    if (topsize) p.settopsize(*topsize);
+    p.tracelevel = tracelevel;
+    modal::symbol result = p.parse(modal::sym_Session);
+    out << "parser returned " << result << "\n";
+    return out.str();
+}
+
+// With a top of three symbols the stacks spill to their deep part and come back all the time:
+// untraced, the session must print what the program printed; traced, what the usual top
+// traces (only for inputs short enough that tracing each step stays cheap).
+inline void expectsmalltopagrees(const std::string& input, const std::string& printed) {
+    constexpr std::size_t smalltop = 3;
+    constexpr std::size_t traceable = 4096;
+    const std::string untraced = sessionoutput(input, 0, smalltop);
+    // Compare sizes first: a mismatch of megabytes is useless to print.
+    EXPECT_EQ(untraced.size(), printed.size()) << "untraced with a small top";
+    if (untraced.size() == printed.size()) {
+        EXPECT_TRUE(untraced == printed) << "untraced with a small top:\n"
+                                         << untraced.substr(0, traceable);
+    }
+    if (input.size() <= traceable) {
+        EXPECT_EQ(sessionoutput(input, 1, smalltop), sessionoutput(input, 1, std::nullopt))
+            << "traced with a small top";
+    }
+}
 
 inline programrun runprogram(const std::string& input,
                              const std::string& program = MODALREPL_PATH) {
@@ -44,7 +87,9 @@ inline programrun runprogram(const std::string& input,
     close(outfd);
     unlink(inname);
     unlink(outname);
-    return {text.str(), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
+    programrun run{text.str(), WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1};
+    if (program == MODALREPL_PATH && run.status == 0) expectsmalltopagrees(input, run.out);
+    return run;
 }
 
 struct commandrun {

@@ -70,6 +70,8 @@ const std::vector<session> sessions = {
      "unexpected SEMICOLON\n" + echo("[ #3 ]( p )") + accepted},
     {"identifier after [] before a bracket", "[]a ];", "unexpected BOXEND\n" + accepted},
     {"large index wraps", "[4294967297]p;", echo("[ #1 ]( p )") + accepted},
+    {"bracketed modality of a parenthesised formula", "[b](a)&Foo;",
+     echo("&( [ b ]( a ), Foo )") + accepted},
 
     // Meta-variables.
     {"undefined meta-variable", "$x;", echo("< NOT FOUND >( FALSE )") + accepted},

@@ -112,7 +112,10 @@ void deepstack::givetop(std::vector<std::size_t>& states, std::vector<symbol>& s
     states.insert(states.begin(), k, 0);
     for (std::size_t j = 0; j < given; ++j)
         symbols.emplace_back(sym_recover);
-    std::move_backward(symbols.begin(), symbols.begin() + std::ptrdiff_t(above), symbols.end());
+    // With no symbol given (only the start state comes back) the entries stay where they are:
+    // moving each onto itself would empty a std::string.
+    if (given > 0)
+        std::move_backward(symbols.begin(), symbols.begin() + std::ptrdiff_t(above), symbols.end());
     const std::size_t f0 = f, a0 = a, w0 = w;
     for (std::size_t c = first, j = 0, s = 0; c < cells.size(); ++c, ++j) {
         const cell at = cells[c];
