@@ -1,8 +1,8 @@
 #include "commandline.h"
 
 #include "notations/tptpnotation.h"
+#include "readers/notationtable.h"
 
-#include <algorithm>
 #include <string_view>
 
 using namespace modal;
@@ -28,40 +28,53 @@ std::string joined(const std::vector<std::string>& names) {
 
 } // namespace
 
-const std::vector<std::string>& commandline::notations() {
-    static const std::vector<std::string> names = {"prefix", "infix", "unicode", "latex",
-                                                   "tptp",   "dot",   "json",    "fol"};
+std::vector<std::string> commandline::notations(bool written) {
+    std::vector<std::string> names;
+    for (const notationrow& row : notationtable())
+        if (written ? row.writable() : row.readable()) names.emplace_back(row.name);
     return names;
 }
 
-const std::vector<std::string>& commandline::inputnotations() {
-    static const std::vector<std::string> names = {"modal", "tptp", "lwb", "intohylo", "unicode"};
-    return names;
-}
-
-const char* commandline::usage() {
-    return "Usage: modalfmt [OPTION]... [FILE]...\n"
-           "Check files of modal formulas, report their errors and write each formula in\n"
-           "the notation that a prover or a paper needs, one formula per line.\n"
-           "With no FILE, or when FILE is -, read standard input.\n"
-           "\n"
-           "  --from=NOTATION  read NOTATION: modal (the default: the language of\n"
-           "                   modalrepl), tptp, lwb, intohylo or unicode\n"
-           "  --to=NOTATION    write NOTATION: prefix (the default), infix, unicode,\n"
-           "                   latex, tptp, dot, json or fol (the first-order form of\n"
-           "                   each formula's validity in K, for a first-order prover)\n"
-           "  --nnf            write the negation normal form of each formula\n"
-           "  --role=ROLE      the role in tptp of each formula whose input gives it none:\n"
-           "                   axiom, hypothesis, definition, assumption, lemma, theorem,\n"
-           "                   corollary, conjecture (the default), negated_conjecture,\n"
-           "                   plain, unknown\n"
-           "  --help           show this help and exit\n"
-           "  --version        show the version and exit\n"
-           "\n"
-           "Errors go to standard error as FILE:LINE:COLUMN: error: MESSAGE, with the line\n"
-           "and a caret under the place; a formula with an error writes nothing.\n"
-           "Exit status: 0 if every file was read without an error, 1 if a file had an\n"
-           "error, 2 for a wrong command line or a file that cannot be read.\n";
+const std::string& commandline::usage() {
+    static const std::string text = [] {
+        std::string t =
+            "Usage: modalfmt [OPTION]... [FILE]...\n"
+            "Check files of modal formulas, report their errors and write each formula in\n"
+            "the notation that a prover or a paper needs, one formula per line.\n"
+            "With no FILE, or when FILE is -, read standard input.\n"
+            "\n"
+            "  --from=NOTATION  read NOTATION, one marked \"from\" below (the default: ";
+        t += commandline::defaultfrom;
+        t += ")\n"
+             "  --to=NOTATION    write NOTATION, one marked \"to\" below (the default: ";
+        t += commandline::defaultto;
+        t += ")\n"
+             "  --nnf            write the negation normal form of each formula\n"
+             "  --role=ROLE      the role in tptp of each formula whose input gives it none:\n"
+             "                   axiom, hypothesis, definition, assumption, lemma, theorem,\n"
+             "                   corollary, conjecture (the default), negated_conjecture,\n"
+             "                   plain, unknown\n"
+             "  --help           show this help and exit\n"
+             "  --version        show the version and exit\n"
+             "\n"
+             "Notations:\n";
+        for (const notationrow& row : notationtable()) {
+            std::string line = "  " + std::string(row.name);
+            line.resize(12, ' ');
+            line += row.readable() ? "from " : "     ";
+            line += row.writable() ? "to" : "  ";
+            line += "  ";
+            line += row.help;
+            t += line + "\n";
+        }
+        t += "\n"
+             "Errors go to standard error as FILE:LINE:COLUMN: error: MESSAGE, with the line\n"
+             "and a caret under the place; a formula with an error writes nothing.\n"
+             "Exit status: 0 if every file was read without an error, 1 if a file had an\n"
+             "error, 2 for a wrong command line or a file that cannot be read.\n";
+        return t;
+    }();
+    return text;
 }
 
 commandline::commandline(const std::vector<std::string>& arguments) {
@@ -131,9 +144,10 @@ bool commandline::option(const std::string& given, const std::string* value,
         tooknext = true;
     }
     if (name == "to" || name == "from") {
-        const std::vector<std::string>& names = name == "to" ? notations() : inputnotations();
-        if (std::find(names.begin(), names.end(), *value) == names.end()) {
-            problem = "unknown notation '" + *value + "': choose " + joined(names);
+        const bool written = name == "to";
+        const notationrow* row = findnotation(*value);
+        if (!row || !(written ? row->writable() : row->readable())) {
+            problem = "unknown notation '" + *value + "': choose " + joined(notations(written));
             return false;
         }
         (name == "to" ? notation : from) = *value;

@@ -11,9 +11,13 @@ class commandline {
   public:
     enum class request { format, help, version, wrong };
 
+    static constexpr const char* defaultto = "prefix";
+    static constexpr const char* defaultfrom = "modal";
+
     request what = request::format;
-    std::string notation = "prefix";
-    std::string from = "modal";
+    // Names of rows of the notation table (readers/notationtable.h).
+    std::string notation = defaultto;
+    std::string from = defaultfrom;
     bool nnf = false;
     std::string role = "conjecture";
     // In the order given; "-" is standard input.
@@ -24,10 +28,9 @@ class commandline {
     explicit commandline(const std::vector<std::string>& arguments);
 
     // The text of --help.
-    static const char* usage();
-    // The names that --to takes, and those that --from takes.
-    static const std::vector<std::string>& notations();
-    static const std::vector<std::string>& inputnotations();
+    static const std::string& usage();
+    // The names that --to takes (`written`), or those that --from takes.
+    static std::vector<std::string> notations(bool written);
 
   private:
     // Handles one option; false if it is wrong (problem then says why). `value` is the

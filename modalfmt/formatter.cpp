@@ -1,18 +1,7 @@
 #include "formatter.h"
 
 #include "commandline.h"
-#include "notations/dotnotation.h"
-#include "notations/folnotation.h"
-#include "notations/infixnotation.h"
-#include "notations/jsonnotation.h"
-#include "notations/latexnotation.h"
-#include "notations/prefixnotation.h"
-#include "notations/tptpnotation.h"
-#include "notations/unicodenotation.h"
-#include "readers/intohyloreader.h"
-#include "readers/lwbreader.h"
-#include "readers/tptpreader.h"
-#include "readers/unicodereader.h"
+#include "readers/notationtable.h"
 #include "syntax/parser.h"
 
 #include <cerrno>
@@ -26,33 +15,10 @@
 
 using namespace modal;
 
-namespace {
-
-std::unique_ptr<notation> notationnamed(const std::string& name, const std::string& role) {
-    if (name == "infix") return std::make_unique<infixnotation>();
-    if (name == "unicode") return std::make_unique<unicodenotation>();
-    if (name == "latex") return std::make_unique<latexnotation>();
-    if (name == "tptp") return std::make_unique<tptpnotation>(role);
-    if (name == "dot") return std::make_unique<dotnotation>();
-    if (name == "json") return std::make_unique<jsonnotation>();
-    if (name == "fol") return std::make_unique<folnotation>();
-    return std::make_unique<prefixnotation>();
-}
-
-// The reader of every notation but the modal language.
-std::unique_ptr<formulareader> readernamed(const std::string& name, std::istream& input,
-                                           const std::string& filename) {
-    if (name == "tptp") return std::make_unique<tptpreader>(input, filename);
-    if (name == "lwb") return std::make_unique<lwbreader>(input, filename);
-    if (name == "intohylo") return std::make_unique<intohyloreader>(input, filename);
-    return std::make_unique<unicodereader>(input, filename);
-}
-
-} // namespace
-
 formatter::formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in)
-    : writer(notationnamed(settings.notation, settings.role)), from(settings.from),
-      nnf(settings.nnf), output(output), out(&output), errors(errors), in(in) {}
+    : writer(makewriter(settings.notation, writeroptions{settings.role})),
+      sessions(findnotation(settings.from)->session), from(settings.from), nnf(settings.nnf),
+      output(output), out(&output), errors(errors), in(in) {}
 
 int formatter::formatfile(const std::string& path) {
     if (path == "-") {
@@ -84,7 +50,7 @@ int formatter::session(sourcewindow& window, const std::string& name) {
     input.tie(&out);
     window.flushbeforeread(errors);
     const bool anyerror =
-        from == "modal" ? readcommands(input, window, name) : readformulas(input, window, name);
+        sessions ? readcommands(input, window, name) : readformulas(input, window, name);
     checkoutput(output);
     if (!window.failure().empty()) {
         errors << "modalfmt: " << name << ": " << window.failure() << "\n" << std::flush;
@@ -132,7 +98,7 @@ bool formatter::readcommands(std::istream& input, sourcewindow& window, const st
 // A reader reports a formula's error and passes the formula over itself: what it hands on
 // has none.
 bool formatter::readformulas(std::istream& input, sourcewindow& window, const std::string& name) {
-    std::unique_ptr<formulareader> reader = readernamed(from, input, name);
+    std::unique_ptr<formulareader> reader = makereader(from, input, name);
     bool anyerror = false;
     reader->onerror = [&](const readerror& e) {
         anyerror = true;

@@ -41,7 +41,8 @@ class formatter {
 
   private:
     std::unique_ptr<notation> writer;
-    // The notation of the input.
+    // The notation of the input, and whether it is read as sessions of commands.
+    bool sessions;
     std::string from;
     bool nnf;
     fdoutbuf& output;

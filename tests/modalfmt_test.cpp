@@ -2,6 +2,7 @@
 // statuses, files and options.
 
 #include "program.h"
+#include "readers/notationtable.h"
 #include "repeat.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,7 @@ TEST(ModalfmtOptions, WrongCommandLines) {
          "modalfmt: unknown notation 'rtf': choose prefix, infix, unicode, latex, tptp, dot, "
          "json or fol (see modalfmt --help)\n"},
         {{"--from=latex"},
-         "modalfmt: unknown notation 'latex': choose modal, tptp, lwb, intohylo or unicode (see "
+         "modalfmt: unknown notation 'latex': choose modal, unicode, tptp, lwb or intohylo (see "
          "modalfmt --help)\n"},
         {{"--from"}, "modalfmt: option '--from' needs a value (see modalfmt --help)\n"},
         {{"--to"}, "modalfmt: option '--to' needs a value (see modalfmt --help)\n"},
@@ -271,9 +272,18 @@ TEST(ModalfmtOptions, HelpAndVersion) {
     commandrun help = modalfmt({"--help", "--frobnicate"});
     EXPECT_EQ(help.out.rfind("Usage: modalfmt [OPTION]... [FILE]...\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--to=NOTATION"), std::string::npos);
-    for (const char* notation : {"modal", "tptp", "lwb", "intohylo", "unicode", "fol"})
-        EXPECT_NE(help.out.find(notation), std::string::npos) << notation;
     EXPECT_NE(help.out.find("--from=NOTATION"), std::string::npos);
+    // A line for each notation: its name, whether --from and --to take it, and its help.
+    for (const modal::notationrow& row : modal::notationtable()) {
+        std::string line = std::string("\n  ") + std::string(row.name);
+        line.resize(13, ' ');
+        line += std::string(row.readable() ? "from " : "     ") + (row.writable() ? "to" : "  ");
+        EXPECT_NE(help.out.find(line + "  " + std::string(row.help) + "\n"), std::string::npos)
+            << row.name;
+    }
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
     commandrun version = modalfmt({"--version"}, "p;");

@@ -12,6 +12,7 @@
 // they stand for; any other escape or request inside them is a defect of the example.
 
 #include "program.h"
+#include "readers/notationtable.h"
 
 #include <gtest/gtest.h>
 
@@ -625,6 +626,54 @@ TEST(ModalfmtManpage, ExamplesRunAsDocumented) {
         ADD_FAILURE() << problem;
     ASSERT_FALSE(found.examples.empty()) << "no examples found in " << fmtmanpagepath;
     expectrunsasdocumented(found.examples, "modalfmt.1");
+}
+
+// The names of the entries (".TP", then ".B NAME") of the manual page's section `title`.
+std::vector<std::string> manpageentries(const std::string& roff, const std::string& title) {
+    std::vector<std::string> names;
+    std::size_t at = roff.find("\n.SH " + title + "\n");
+    if (at == std::string::npos) return {"no section " + title};
+    const std::size_t end = roff.find("\n.SH ", at + 1);
+    const std::string entry = "\n.TP\n.B ";
+    while ((at = roff.find(entry, at)) < end) {
+        at += entry.size();
+        names.push_back(roff.substr(at, roff.find_first_of(" \n", at) - at));
+    }
+    return names;
+}
+
+// The names in the first column (| `NAME` ...) of the README's table below `heading`.
+std::vector<std::string> readmetablenames(const std::string& markdown, const std::string& heading) {
+    std::vector<std::string> names;
+    std::size_t at = markdown.find("\n" + heading + "\n");
+    if (at == std::string::npos) return {"no heading " + heading};
+    std::istringstream lines(markdown.substr(at + 1));
+    std::string line;
+    bool intable = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("| `", 0) == 0) {
+            intable = true;
+            names.push_back(line.substr(3, line.find('`', 3) - 3));
+        } else if (intable && line.rfind("|", 0) != 0) {
+            break;
+        }
+    }
+    return names;
+}
+
+// Every list of the notations, in the manual page and in the README, is the notation table's.
+TEST(ModalfmtManpage, ListsTheNotationsOfTheTable) {
+    std::vector<std::string> read, written;
+    for (const modal::notationrow& row : modal::notationtable()) {
+        if (row.readable()) read.emplace_back(row.name);
+        if (row.writable()) written.emplace_back(row.name);
+    }
+    const std::string roff = readfile(fmtmanpagepath);
+    EXPECT_EQ(manpageentries(roff, "NOTATIONS"), written);
+    EXPECT_EQ(manpageentries(roff, "INPUT NOTATIONS"), read);
+    const std::string markdown = readfile(readmepath);
+    EXPECT_EQ(readmetablenames(markdown, "### Notations"), written);
+    EXPECT_EQ(readmetablenames(markdown, "### Reading other notations"), read);
 }
 
 TEST(ModalfmtManpage, FormatsWithoutWarnings) {
