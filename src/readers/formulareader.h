@@ -44,6 +44,8 @@ class formulareader {
     [[noreturn]] static void fail(std::string message, textplace at);
     // Fails on the character at the front of `in`, which no token of the notation starts with.
     [[noreturn]] static void unexpected(scanner& in);
+    // "byte 0x1B": how a message names a byte that is no character of its own.
+    static std::string bytename(int byte);
     // The agent that the modal language names by the number `digits`: "#" and its value
     // modulo 2^32, so that [3]p of every notation is one modality.
     static agent numbered(std::string_view digits);

@@ -88,6 +88,11 @@ class scanner {
     // Where the front is.
     textplace place() const { return here; }
 
+    // The length of the UTF-8 character at position i, or 0 where the bytes there are none:
+    // a byte that starts none, a missing continuation, an overlong form, a surrogate or a
+    // code point past U+10FFFF.
+    std::uint64_t character(std::uint64_t i);
+
     // The characters that names and numbers are made of in every notation read here. Characters
     // are bytes; nothing from 0x80 up is a letter.
     static constexpr bool letter(char c) {

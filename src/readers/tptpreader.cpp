@@ -43,6 +43,7 @@ constexpr filereader::charset blankstarts =
     scanner::charsetof([](char c) { return white(c) || c == '%' || c == '/'; });
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 constexpr filereader::charset notstar = scanner::charsetof([](char c) { return c != '*'; });
+constexpr filereader::charset anything = scanner::charsetof([](char) { return true; });
 
 std::string outside(std::string_view construct) {
     return std::string(construct) + " is outside propositional modal logic";
@@ -64,13 +65,11 @@ void tptpreader::skipblank() {
         } else if (c == '%') {
             in.takeplain(in.runend(1, notlineend));
         } else if (in.at(1) == '*') {
-            const textplace at = in.place();
-            std::uint64_t i = 2;
-            for (;;) {
-                i = in.runend(i, notstar);
-                if (in.at(i) == scanner::end) fail("comment without its closing '*/'", at);
-                if (in.at(i + 1) == '/') break;
-                ++i;
+            const std::uint64_t i = commentend();
+            if (in.at(i) == scanner::end) {
+                // The rest of the input is the comment: nothing in it is read again.
+                commentrest = true;
+                fail("comment without its closing '*/'", in.place());
             }
             in.take(i + 2);
         } else {
@@ -114,17 +113,24 @@ std::string tptpreader::quoted() {
         const int c = in.at(i);
         if (c == scanner::end || c == '\n') fail("quoted atom without its closing quote", at);
         if (c == '\'') break;
+        const textplace here{at.line, at.column + i, at.offset + i}; // no line end is before
         if (c == '\\') {
             const int escaped = in.at(i + 1);
+            if (escaped == scanner::end || escaped == '\n')
+                fail("quoted atom without its closing quote", at);
             if (escaped != '\\' && escaped != '\'')
-                fail("in a quoted atom, '\\' escapes only '\\' and '''",
-                     {at.line, at.column + i, at.offset + i}); // no line end is before it
+                fail("in a quoted atom, '\\' escapes only '\\' and '''", here);
             text += static_cast<char>(escaped);
             i += 2;
             continue;
         }
-        text += static_cast<char>(c);
-        ++i;
+        // Printable characters only, and UTF-8 beyond ASCII: what comes out of a quoted
+        // atom is a name that every writer can write.
+        if (c < 0x20 || c == 0x7F) fail("control " + bytename(c) + " in a quoted atom", here);
+        const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
+        if (length == 0) fail(bytename(c) + " in a quoted atom is not UTF-8", here);
+        text += in.text(i + length).substr(i);
+        i += length;
     }
     if (text.empty()) fail("empty quoted atom", at);
     in.takeplain(i + 1);
@@ -233,9 +239,7 @@ void tptpreader::symbol(textplace at) {
         }
         break;
     case '[': {
-        int i = 1;
-        while (white(in.at(i)))
-            ++i;
+        const std::uint64_t i = in.runend(1, whitechars);
         if (in.at(i) != '.' && in.at(i) != '#') fail(outside("a tuple '['"), at);
         shortmodality(op_box, at);
         return;
@@ -295,16 +299,15 @@ void tptpreader::skipnested() {
     for (;;) {
         skipblank();
         const int c = in.at(0);
-        if (c == scanner::end) fail("missing ')' at the end of the annotated formula", in.place());
+        if (c == scanner::end || (in.place().column == 1 && atannotatedformula()))
+            fail("missing ')' at the end of the annotated formula", in.place());
         if (c == ')' && depth == 0) return;
         if (c == '\'') {
             quoted();
             continue;
         }
         if (c == '"') {
-            std::uint64_t i = 1;
-            while (in.at(i) != '"' && in.at(i) != scanner::end && in.at(i) != '\n')
-                i += in.at(i) == '\\' ? 2 : 1;
+            const std::uint64_t i = quotedend();
             if (in.at(i) != '"') fail("distinct object without its closing '\"'", in.place());
             in.take(i + 1);
             continue;
@@ -316,6 +319,23 @@ void tptpreader::skipnested() {
         }
         in.takeplain(1);
     }
+}
+
+std::uint64_t tptpreader::commentend() {
+    for (std::uint64_t i = 2;; ++i) {
+        i = in.runend(i, notstar);
+        if (in.at(i) == scanner::end || in.at(i + 1) == '/') return i;
+    }
+}
+
+std::uint64_t tptpreader::quotedend() {
+    const int quote = in.at(0);
+    std::uint64_t i = 1;
+    for (int c = in.at(i); c != quote && c != scanner::end && c != '\n'; c = in.at(i)) {
+        const int next = c == '\\' ? in.at(i + 1) : scanner::end;
+        i += next == scanner::end || next == '\n' ? 1 : 2;
+    }
+    return i;
 }
 
 bool tptpreader::atannotatedformula() {
@@ -371,15 +391,19 @@ std::optional<formulareader::entry> tptpreader::read() {
 // Up to the ). that ends the annotated formula, or up to the start of the next one on a line
 // of its own, whichever comes first: a missing ). costs no more than its own formula.
 void tptpreader::skipformula() {
+    if (std::exchange(commentrest, false)) in.take(in.runend(0, anything));
     for (;;) {
         if (in.place().column == 1 && atannotatedformula()) return;
         const int c = in.at(0);
         if (c == scanner::end) return;
         if (c == '\'' || c == '"') {
-            std::uint64_t i = 1;
-            while (in.at(i) != c && in.at(i) != scanner::end && in.at(i) != '\n')
-                i += in.at(i) == '\\' ? 2 : 1;
+            const std::uint64_t i = quotedend();
             in.take(in.at(i) == c ? i + 1 : i);
+        } else if (c == '/' && in.at(1) == '*') {
+            // A comment is passed over whole, so that a ). in it ends nothing; one without
+            // its end takes the rest of the input.
+            const std::uint64_t i = commentend();
+            in.take(in.at(i) == scanner::end ? i : i + 2);
         } else if (c == '%') {
             in.takeplain(in.runend(1, notlineend));
         } else if (c == ')') {

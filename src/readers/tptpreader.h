@@ -29,6 +29,8 @@ class tptpreader : public formulareader {
     precedenceparser parser;
     // The agent of the modalities without an index.
     agent unindexed;
+    // A comment without its end has taken the rest of the input.
+    bool commentrest = false;
 
     void skipblank();
     void expect(char c, std::string_view what);
@@ -44,6 +46,11 @@ class tptpreader : public formulareader {
     agent index();
     // Takes everything up to the ) that closes the annotated formula, which it leaves.
     void skipnested();
+    // Where the /* comment at the front ends: at the * of its */, or at the end of the input.
+    std::uint64_t commentend();
+    // Where the quoted text at the front ends: at its closing quote, or at the line end or
+    // the end of the input that comes first.
+    std::uint64_t quotedend();
     // Whether the front starts a line with the keyword of an annotated formula or include.
     bool atannotatedformula();
 
