@@ -33,25 +33,25 @@ void precedenceparser::operand(form&& f, textplace at, std::string_view spelling
 
 void precedenceparser::negation(textplace at, std::string_view spelling) {
     expectoperand(at, spelling);
-    operators.push_back({pending::negation, op_not, nullptr, at});
+    operators.push_back({pending::kind::negation, op_not, nullptr, at});
 }
 
 void precedenceparser::modality(logop op, agent ag, textplace at, std::string_view spelling) {
     expectoperand(at, spelling);
-    operators.push_back({pending::modality, op, nullptr, at});
+    operators.push_back({pending::kind::modality, op, nullptr, at});
     agents.push_back(ag);
 }
 
 void precedenceparser::open(textplace at) {
     expectoperand(at, "(");
-    operators.push_back({pending::parenthesis, op_false, nullptr, at});
+    operators.push_back({pending::kind::parenthesis, op_false, nullptr, at});
     ++opens;
 }
 
 void precedenceparser::binary(const connective& c, textplace at) {
     if (wantoperand) fail("missing formula before " + quoted(c.spelling), at);
     combineabove(c.level);
-    if (!operators.empty() && operators.back().what == pending::connective) {
+    if (!operators.empty() && operators.back().what == pending::kind::connective) {
         const connective& before = *operators.back().c;
         if (before.level == c.level) {
             if (!before.sameas(c) || before.group == grouping::none)
@@ -61,7 +61,7 @@ void precedenceparser::binary(const connective& c, textplace at) {
             if (before.group == grouping::left) combine();
         }
     }
-    operators.push_back({pending::connective, op_false, &c, at});
+    operators.push_back({pending::kind::connective, op_false, &c, at});
     wantoperand = true;
 }
 
@@ -95,9 +95,9 @@ void precedenceparser::clear() {
 void precedenceparser::applyprefixes() {
     while (!operators.empty()) {
         const pending& top = operators.back();
-        if (top.what == pending::negation) {
+        if (top.what == pending::kind::negation) {
             operands.back() = form(op_not, std::move(operands.back()));
-        } else if (top.what == pending::modality) {
+        } else if (top.what == pending::kind::modality) {
             operands.back() = form(top.op, agents.back(), std::move(operands.back()));
             agents.pop_back();
         } else {
@@ -119,7 +119,7 @@ void precedenceparser::combine() {
 }
 
 void precedenceparser::combineabove(int level) {
-    while (!operators.empty() && operators.back().what == pending::connective &&
+    while (!operators.empty() && operators.back().what == pending::kind::connective &&
            operators.back().c->level > level)
         combine();
 }

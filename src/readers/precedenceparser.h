@@ -67,7 +67,7 @@ class precedenceparser {
 
   private:
     struct pending {
-        enum kind : std::uint8_t { negation, modality, connective, parenthesis };
+        enum class kind : std::uint8_t { negation, modality, connective, parenthesis };
         kind what;
         logop op;                              // of a modality
         const precedenceparser::connective* c; // of a connective

@@ -29,8 +29,8 @@ struct alignas(32) rule {
     // names: "Formula -> Formula AND Formula"; an empty right-hand side is "(empty)".
     const char* readable;
 
-    constexpr rule(symboltype lhs, std::initializer_list<symboltype> rhs, const char* readable)
-        : lhs(lhs), length(static_cast<std::uint32_t>(rhs.size())), readable(readable) {
+    constexpr rule(symboltype left, std::initializer_list<symboltype> rhs, const char* text)
+        : lhs(left), length(static_cast<std::uint32_t>(rhs.size())), readable(text) {
         std::size_t k = 0;
         for (symboltype x : rhs)
             symbols[k++] = x;

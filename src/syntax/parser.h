@@ -49,7 +49,7 @@ class parser {
         std::size_t state;
         symboltype type;
 
-        statesymbol(std::size_t state, symboltype type) : state(state), type(type) {}
+        statesymbol(std::size_t s, symboltype t) : state(s), type(t) {}
 
         struct hash {
             std::size_t operator()(const statesymbol& s) const;

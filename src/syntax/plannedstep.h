@@ -65,7 +65,7 @@ class plannedstep {
     static constexpr std::int32_t formulabit = std::int32_t(1) << 29;
     std::int32_t code;
 
-    constexpr explicit plannedstep(std::int32_t code) : code(code) {}
+    constexpr explicit plannedstep(std::int32_t encoded) : code(encoded) {}
 };
 
 } // namespace modal

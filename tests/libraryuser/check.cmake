@@ -77,6 +77,17 @@ set(prefix ${WORK}/prefix)
 run("cmake --install ${BUILD_DIR} --component library"
     ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component library)
 
+# Every installed header, included on its own, builds warning-free under the flags a careful
+# user sets, -Wshadow among them.
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/modalrepl/*.h)
+list(SORT headers)
+set(headersource ${WORK}/headers.cpp)
+file(WRITE ${headersource} "")
+foreach(header ${headers})
+    file(APPEND ${headersource} "#include <${header}>\n")
+endforeach()
+set(HEADER_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Werror)
+
 string(JOIN " " options ${OPTIONS})
 if(HOW STREQUAL "find_package")
     set(generator)
@@ -87,7 +98,8 @@ if(HOW STREQUAL "find_package")
         ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${WORK}/build ${generator}
         -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${options}
         -DCMAKE_EXE_LINKER_FLAGS=${options} -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-        -DCMAKE_PREFIX_PATH=${prefix} -DEXAMPLE=${source})
+        -DCMAKE_PREFIX_PATH=${prefix} -DEXAMPLE=${source} -DHEADERS=${headersource}
+        "-DHEADER_WARNINGS=${HEADER_WARNINGS}")
     # Not a copy installed elsewhere on this machine.
     file(STRINGS ${WORK}/build/CMakeCache.txt found REGEX "^modalrepl_DIR:")
     if(NOT found STREQUAL "modalrepl_DIR:PATH=${prefix}/${LIBDIR}/cmake/modalrepl")
@@ -105,10 +117,12 @@ elseif(HOW STREQUAL "pkg-config")
         message(FATAL_ERROR "pkg-config --cflags --libs modalrepl failed: ${flags}")
     endif()
     separate_arguments(flags UNIX_COMMAND "${flags}")
+    # The language standard too comes from pkg-config's flags alone.
     set(example ${WORK}/example)
     run("compiling the example with pkg-config's flags"
-        ${CXX} -std=c++20 -Wall -Wextra -Wpedantic -Werror ${OPTIONS} ${source} ${flags}
-        -o ${example})
+        ${CXX} -Wall -Wextra -Wpedantic -Werror ${OPTIONS} ${source} ${flags} -o ${example})
+    run("compiling every installed header with pkg-config's flags"
+        ${CXX} ${HEADER_WARNINGS} ${OPTIONS} -fsyntax-only ${headersource} ${flags})
 else()
     message(FATAL_ERROR "HOW is '${HOW}', not find_package or pkg-config")
 endif()
@@ -121,4 +135,5 @@ endif()
 if(NOT out STREQUAL expected)
     message(FATAL_ERROR "the example printed\n${out}\ninstead of what README.md shows:\n${expected}")
 endif()
-message(STATUS "the README's example, built with ${HOW}, prints what the README shows")
+message(STATUS "the README's example, built with ${HOW}, prints what the README shows, and "
+    "the installed headers build without a warning")
