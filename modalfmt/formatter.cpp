@@ -17,8 +17,9 @@ using namespace modal;
 
 formatter::formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in)
     : writer(makewriter(settings.notation, writeroptions{settings.role})),
-      sessions(findnotation(settings.from)->session), from(settings.from), nnf(settings.nnf),
-      output(output), out(&output), errors(errors), in(in) {}
+      sessions(findnotation(settings.from)->session), notationname(settings.notation),
+      from(settings.from), nnf(settings.nnf), output(output), out(&output), errors(errors), in(in) {
+}
 
 int formatter::formatfile(const std::string& path) {
     if (path == "-") {
@@ -106,7 +107,14 @@ bool formatter::readformulas(std::istream& input, sourcewindow& window, const st
         if (window.failure().empty()) report(window, name, e.at, e.message);
     };
     while (std::optional<formulareader::entry> e = reader->next()) {
-        writer->annotate(e->name, e->role);
+        if (!writer->expresses(*e->logic)) {
+            anyerror = true;
+            report(window, name, e->at,
+                   "the formula is meant in the logic " + e->logic->describe() +
+                       ", which --to=" + notationname + " cannot say: write tptp, fol or json");
+            continue;
+        }
+        writer->annotate(*e);
         write(std::move(e->formula));
     }
     return anyerror;

@@ -43,6 +43,7 @@ class formatter {
     std::unique_ptr<notation> writer;
     // The notation of the input, and whether it is read as sessions of commands.
     bool sessions;
+    std::string notationname;
     std::string from;
     bool nnf;
     fdoutbuf& output;

@@ -138,6 +138,38 @@ TEST_F(EProver, ProvesThatTheNegationNormalFormIsEquivalent) {
     }
 }
 
+// The logic that a TPTP problem declares is the logic in which E proves modalfmt's translation:
+// the frame conditions of each agent's system come with it.
+TEST_F(EProver, ProvesInTheDeclaredLogic) {
+    struct example {
+        std::string modalities;
+        std::string formula;
+        std::string expected;
+    };
+    const std::vector<example> examples = {
+        {"$modal_system_KT", "[#a] p => p", "Theorem"},
+        {"$modal_system_K", "[#a] p => p", "CounterSatisfiable"},
+        {"$modal_system_K4", "[#a] p => [#a] [#a] p", "Theorem"},
+        {"$modal_system_K", "[#a] p => [#a] [#a] p", "CounterSatisfiable"},
+        {"$modal_system_KD", "[#a] p => <#a> p", "Theorem"},
+        {"$modal_system_KB", "p => [#a] <#a> p", "Theorem"},
+        {"$modal_system_K5", "<#a> p => [#a] <#a> p", "Theorem"},
+        {"$modal_system_S4", "[.] p => ([.] [.] p & p)", "Theorem"},
+        {"$modal_system_S5", "<.> [.] p => p", "Theorem"},
+        // A system for one agent leaves the others in the system for all.
+        {"[ $modal_system_KT, {$box(#b)} == $modal_system_K ]", "[#a] p => p", "Theorem"},
+        {"[ $modal_system_KT, {$box(#b)} == $modal_system_K ]", "[#b] p => p",
+         "CounterSatisfiable"},
+    };
+    for (const example& e : examples) {
+        const std::string input = "tff(l, logic, $modal == [ $modalities == " + e.modalities +
+                                  " ] ).\ntff(f, conjecture, " + e.formula + ").\n";
+        commandrun run = runcommand(MODALFMT_PATH, {"--from=tptp", "--to=fol"}, input);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(status(run.out), e.expected) << input << run.out;
+    }
+}
+
 // What modalfmt writes from a TPTP problem is what E reads: a problem on each line.
 TEST_F(EProver, ProvesWhatModalfmtWrites) {
     const std::string input =

@@ -66,14 +66,14 @@ TEST(FolNotation, NamesAndNumbers) {
     std::ostringstream out;
     fol.write(var("p"), out);
     out << '\n';
-    fol.annotate("my goal", "axiom");
+    fol.annotate({"my goal", "axiom"});
     fol.write(var("q"), out);
     out << '\n';
-    fol.annotate("", "");
+    fol.annotate({});
     fol.write(var("r"), out);
     for (const char* name : {"k_1", "42", "it's", "a\\b", "Up", "4a"}) {
         out << '\n';
-        fol.annotate(name, "axiom");
+        fol.annotate({name, "axiom"});
         fol.write(var("s"), out);
     }
     EXPECT_EQ(out.str(), "fof(formula_1, conjecture, ![X0]: p(X0)).\n"

@@ -68,6 +68,13 @@ TEST(ModalfmtReaders, EveryNotationReadsAndReportsErrorsInPlace) {
         // The column counts bytes; the caret stands under the character.
         {"unicode", "p ∧ ∧ q\n", "",
          "<stdin>:1:7: error: missing formula before '∧'\np ∧ ∧ q\n    ^\n", 1},
+        // A writer that cannot say the logic refuses the formula rather than change its
+        // meaning.
+        {"tptp",
+         "tff(l, logic, $modal == [ $modalities == $modal_system_S5 ] ).\ntff(a, axiom, p).\n", "",
+         "<stdin>:2:1: error: the formula is meant in the logic S5, which --to=prefix cannot say: "
+         "write tptp, fol or json\ntff(a, axiom, p).\n^\n",
+         1},
         // A modal session is none of the other notations.
         {"lwb", "p;\n$x = q;\n", "p\n", "<stdin>:2:1: error: unexpected '$'\n$x = q;\n^\n", 1},
     });

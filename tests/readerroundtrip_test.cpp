@@ -67,7 +67,7 @@ TEST(ReaderRoundTrip, TptpNamesAndRoles) {
     tptpnotation tptp("hypothesis");
     std::ostringstream text;
     for (const auto& [name, role] : labels) {
-        tptp.annotate(name, role);
+        tptp.annotate({name, role});
         tptp.write(form(std::string("p")), text);
         text << '\n';
     }

@@ -36,6 +36,11 @@ TEST(TptpReader, FormulasInPrefixForm) {
         {tff("[.] p & <.> q"), {"&( [ #1 ]( p ), < #1 >( q ) )"}},
         {tff("[#a] p | <#b> q"), {"|( [ a ]( p ), < b >( q ) )"}},
         {tff("[.] [#a] <.> p"), {"[ #1 ]( [ a ]( < #1 >( p ) ) )"}},
+        // The other names of the modalities, and the short forms applied with @.
+        {tff("{$necessary} @ (p) => {$possible} @ (p)"), {"->( [ #1 ]( p ), < #1 >( p ) )"}},
+        {tff("{$knows(#a)} @ (p) & {$believes(#b)} @ (q)"), {"&( [ a ]( p ), [ b ]( q ) )"}},
+        {tff("[.] @ (p) & [#a] @ (q) & <#a> @ (r)"),
+         {"&( &( [ #1 ]( p ), [ a ]( q ) ), < a >( r ) )"}},
         // Atoms are lower words or quoted; a quoted lower word is the same atom.
         {tff("'P' & 'it\\'s' & 'p' & 'a\\\\b' & x_1Y"),
          {"&( &( &( &( P, it's ), p ), a\\b ), x_1Y )"}},
@@ -57,6 +62,66 @@ TEST(TptpReader, AnnotatedFormulasKeepTheirNameAndRole) {
     EXPECT_EQ(got.formulas, (std::vector<std::string>{"p", "q", "r", "&( p, q )"}));
     EXPECT_EQ(got.labels, (std::vector<std::string>{"axiom_1 axiom", "2 hypothesis", "it's lemma",
                                                     "my goal conjecture"}));
+}
+
+// What a logic line declares, the formulas after it carry; a line that cannot be read leaves
+// the formulas after it without a logic, which is an error for each, never K.
+TEST(TptpReader, FormulasCarryTheDeclaredLogic) {
+    auto logics = [](const std::string& input) {
+        std::istringstream in(input);
+        tptpreader reader(in, "test");
+        std::vector<std::string> got;
+        reader.onerror = [&](const readerror& e) {
+            got.push_back(std::to_string(e.at.line) + ":" + std::to_string(e.at.column) + ": " +
+                          e.message);
+        };
+        while (auto e = reader.next()) {
+            std::string conditions;
+            for (const auto& [who, system] : e->logic->some)
+                conditions += " " + who.getstring() + ":" + std::to_string(system.conditions);
+            got.push_back(e->name + " " + e->logic->describe() + " " +
+                          std::to_string(e->logic->all.conditions) + conditions);
+        }
+        return got;
+    };
+    auto line = [](const std::string& modalities) {
+        return "tff(l, logic, $modal == [ $constants == $rigid, $quantification == $constant, "
+               "$modalities == " +
+               modalities + " ] ).\n";
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"tff(a, axiom, p).\n", {"a K 0"}},
+        {line("$modal_system_S5") + "tff(a, axiom, p).\ntff(b, axiom, q).\n",
+         {"a S5 17", "b S5 17"}},
+        {line("$modal_system_KD") + "tff(a, axiom, p).\n", {"a KD 2"}},
+        {line("$modal_system_KT") + "tff(a, axiom, p).\n", {"a KT 1"}},
+        {line("$modal_system_M") + "tff(a, axiom, p).\n", {"a M 1"}},
+        {line("$modal_system_KB") + "tff(a, axiom, p).\n", {"a KB 4"}},
+        {line("$modal_system_B") + "tff(a, axiom, p).\n", {"a B 5"}},
+        {line("$modal_system_K4") + "tff(a, axiom, p).\n", {"a K4 8"}},
+        {line("$modal_system_K5") + "tff(a, axiom, p).\n", {"a K5 16"}},
+        {line("$modal_system_S4") + "tff(a, axiom, p).\n", {"a S4 9"}},
+        {line("$modal_system_D45") + "tff(a, axiom, p).\n", {"a D45 26"}},
+        {line("$modal_system_KB5") + "tff(a, axiom, p).\n", {"a KB5 20"}},
+        {line("[ $modal_system_S5, {$box(#a)} == $modal_system_KD, {$knows} == $modal_system_K ]") +
+             "tff(a, axiom, p).\n",
+         {"a S5, KD for a, K for #1 17 a:2 #1:0"}},
+        {"thf(l, logic, $alethic_modal == [ $modalities == $modal_system_S4 ]).\n"
+         "thf(a, conjecture, p).\n",
+         {"a S4 9"}},
+        {line("$modal_system_KX") + "tff(a, axiom, p).\n",
+         {"1:94: unknown modal system '$modal_system_KX'",
+          "2:1: the logic of this formula is unknown: its logic line has an error"}},
+        {line("$modal_system_K4T") + "tff(a, axiom, p).\n",
+         {"1:94: unknown modal system '$modal_system_K4T'",
+          "2:1: the logic of this formula is unknown: its logic line has an error"}},
+        {"tff(l, logic, $temporal == [ $modalities == $modal_system_K ]).\n",
+         {"1:15: the logic '$temporal' is not read: only $modal and its kinds"}},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(logics(input), expected);
+    }
 }
 
 TEST(TptpReader, ConstructsOutsideModalLogicAreNamed) {
@@ -81,9 +146,10 @@ TEST(TptpReader, ConstructsOutsideModalLogicAreNamed) {
         {"cnf(c, axiom, p).\n" + tff("q"),
          {"q"},
          {"1:1: 'cnf' formulas are not read: only tff, thf and fof"}},
-        {tff("{$necessary} @ (p)"),
+        {tff("{$obligatory} @ (p)"),
          {},
-         {"1:16: unknown modality '$necessary': only $box and $dia are read"}},
+         {"1:16: unknown modality '$obligatory': only $box, $dia, $necessary, $possible, $knows "
+          "and $believes are read"}},
     });
 }
 
@@ -125,9 +191,7 @@ TEST(TptpReader, ErrorsWithTheirPlaces) {
         {tff("{box} @ p"), {}, {"1:16: missing '$box' or '$dia' after '{'"}},
         {tff("[#a p"), {}, {"1:19: missing ']' after the modality"}},
         {tff("<#> p"), {}, {"1:17: missing the index after '#'"}},
-        {"tff(a, logic, $modal == [",
-         {},
-         {"1:26: missing ')' at the end of the annotated formula"}},
+        {"tff(a, logic, $modal == [", {}, {"1:26: missing a property of the logic"}},
         // Each error on a line of its own, and the good formulas between them.
         {tff("p &") + "\n" + tff("a") + "\n" + tff("X") + "\n" + tff("b"),
          {"a", "b"},

@@ -1,8 +1,12 @@
 #include "folnotation.h"
 
+#include "tptpnotation.h"
+
 #include <charconv>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace modal {
@@ -38,21 +42,39 @@ void escape(std::string_view name, std::string& out) {
     }
 }
 
-// A name as TPTP reads it: a lower word or an integer as it is, any other quoted.
-void tptpname(std::string_view name, std::string& out) {
-    bool plain = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || digit(name[0]));
-    for (char c : name)
-        plain = plain && (digit(name[0]) ? digit(c) : letter(c) || digit(c) || c == '_');
-    if (plain) {
-        out += name;
-        return;
+// The frame condition of each axiom, as a formula of the relation R.
+struct framecondition {
+    modalsystem::condition which;
+    std::string_view name;
+    std::string_view formula;
+};
+constexpr framecondition frameconditions[] = {
+    {modalsystem::reflexive, "reflexive", "![X]: R(X,X)"},
+    {modalsystem::serial, "serial", "![X]: ?[Y]: R(X,Y)"},
+    {modalsystem::symmetric, "symmetric", "![X,Y]: (R(X,Y) => R(Y,X))"},
+    {modalsystem::transitive, "transitive", "![X,Y,Z]: ((R(X,Y) & R(Y,Z)) => R(X,Z))"},
+    {modalsystem::euclidean, "euclidean", "![X,Y,Z]: ((R(X,Y) & R(X,Z)) => R(Y,Z))"},
+};
+
+// The agents of the modalities of `f`, each once, in the order of their first modality.
+std::vector<agent> agentsof(const form& f) {
+    std::vector<agent> found;
+    std::unordered_set<const std::string*> seen;
+    std::vector<const form*> todo{&f};
+    while (!todo.empty()) {
+        const form* g = todo.back();
+        todo.pop_back();
+        if (const unary* u = g->get<unary>()) {
+            todo.push_back(&u->sub);
+        } else if (const binary* b = g->get<binary>()) {
+            todo.push_back(&b->right);
+            todo.push_back(&b->left);
+        } else if (const modal* m = g->get<modal>()) {
+            if (seen.insert(&m->ag.getstring()).second) found.push_back(m->ag);
+            todo.push_back(&m->sub);
+        }
     }
-    out += '\'';
-    for (char c : name) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '\'';
+    return found;
 }
 
 // A step of the walk: a formula to translate at world X`world`, or text to write.
@@ -171,20 +193,39 @@ std::string folnotation::relation(const agent& a) {
     return functor;
 }
 
-void folnotation::annotate(const std::string& name, const std::string&) {
-    nextname = name;
+void folnotation::annotate(const annotation& about) {
+    next = about;
+}
+
+void folnotation::writeframe(const form& f, std::ostream& out) const {
+    for (const agent& a : agentsof(f)) {
+        const modalsystem& system = next.logic->of(a);
+        const std::string r = relation(a);
+        for (const framecondition& c : frameconditions) {
+            if (!system.has(c.which)) continue;
+            out << "fof(" << c.name << '_' << r << ", axiom, ";
+            for (char ch : c.formula)
+                if (ch == 'R')
+                    out << r;
+                else
+                    out << ch;
+            out << ").\n";
+        }
+    }
 }
 
 void folnotation::write(const form& f, std::ostream& out) {
     ++written;
-    std::string head = "fof(";
-    if (nextname.empty())
-        head += "formula_" + std::to_string(written);
+    if (!next.logic->isK()) writeframe(f, out);
+    std::ostringstream head;
+    head << "fof(";
+    if (next.name.empty())
+        head << "formula_" << written;
     else
-        tptpname(nextname, head);
-    head += ", conjecture, ![X0]: ";
+        tptpnotation::writename(next.name, head);
+    head << ", conjecture, ![X0]: ";
     translation t(out);
-    t.text(head);
+    t.text(head.str());
     t.run(f, 0);
     t.text(").");
     t.flush();

@@ -21,13 +21,20 @@ namespace modal {
 //
 // A formula is named as the input named it (in quotes unless that is a lower word or an
 // integer), and formula_N for the N-th formula written otherwise; its role is always that of
-// a conjecture, which is what the prover is to decide.
+// a conjecture, which is what the prover is to decide. In a logic other than K, the frame
+// conditions of each agent's system come before it as axioms on the agent's relation, for the
+// agents of the formula: fof(reflexive_r_a, axiom, ![X]: r_a(X,X)). and so on, reflexive
+// for T, serial for D, symmetric for B, transitive for 4 and Euclidean for 5.
 class folnotation : public notation {
     std::uint64_t written = 0;
-    std::string nextname;
+    annotation next;
+
+    // The frame conditions of the formula's logic for the agents of `f`.
+    void writeframe(const form& f, std::ostream& out) const;
 
   public:
-    void annotate(const std::string& name, const std::string& role) override;
+    void annotate(const annotation& about) override;
+    bool expresses(const logic&) const override { return true; }
     void write(const form& f, std::ostream& out) override;
 
     // The predicate of a variable: its name if that is a lower word without _, which no other

@@ -74,22 +74,44 @@ struct jsonnotation::visitor {
     }
 };
 
-void jsonnotation::annotate(const std::string& name, const std::string& role) {
-    nextname = name;
-    nextrole = role;
+void jsonnotation::annotate(const annotation& about) {
+    next = about;
 }
 
 void jsonnotation::write(const form& f, std::ostream& out) {
-    if (!nextname.empty()) {
-        out << "{\"name\":";
-        quoted(nextname, out);
-        out << ",\"role\":";
-        quoted(nextrole, out);
+    const bool named = !next.name.empty();
+    const bool logical = !next.logic->isK();
+    if (named || logical) {
+        char separator = '{';
+        if (named) {
+            out << "{\"name\":";
+            quoted(next.name, out);
+            out << ",\"role\":";
+            quoted(next.role, out);
+            separator = ',';
+        }
+        if (logical) {
+            out << separator << "\"logic\":{\"all\":";
+            quoted(next.logic->all.name, out);
+            if (!next.logic->some.empty()) {
+                out << ",\"some\":";
+                char between = '{';
+                for (const auto& [who, system] : next.logic->some) {
+                    out << between;
+                    quoted(who.getstring(), out);
+                    out << ':';
+                    quoted(system.name, out);
+                    between = ',';
+                }
+                out << '}';
+            }
+            out << '}';
+        }
         out << ",\"formula\":";
     }
     visitor v{out};
     walker.walk(f, v, {});
-    if (!nextname.empty()) out << '}';
+    if (named || logical) out << '}';
 }
 
 } // namespace modal

@@ -12,17 +12,19 @@ namespace modal {
 // numbered and a string for one it named:
 // {"op":"box","agent":3,"args":[{"op":"var","name":"p"}]}
 // A formula that the input named, as TPTP names its annotated formulas, is written as the
-// annotated formula: {"name":"k","role":"axiom","formula":{"op":"var","name":"p"}}.
+// annotated formula: {"name":"k","role":"axiom","formula":{"op":"var","name":"p"}}, and one
+// meant in a logic other than K says which: {"logic":{"all":"S5","some":{"a":"KD"}},"formula":...}
+// with the systems named as TPTP names them.
 class jsonnotation : public notation {
     struct nothing {};
     struct visitor;
     formwalk<visitor, nothing> walker;
-    // The input's name and role of the formula written next.
-    std::string nextname;
-    std::string nextrole;
+    // What the input said of the formula written next.
+    annotation next;
 
   public:
-    void annotate(const std::string& name, const std::string& role) override;
+    void annotate(const annotation& about) override;
+    bool expresses(const logic&) const override { return true; }
     void write(const form& f, std::ostream& out) override;
 };
 

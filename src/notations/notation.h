@@ -2,6 +2,7 @@
 #define MODALREPL_NOTATION_H
 
 #include "../formulas/agent.h"
+#include "../formulas/annotation.h"
 #include "../formulas/form.h"
 
 #include <iosfwd>
@@ -21,13 +22,18 @@ class notation {
     // Writes `f` without a line end after it.
     virtual void write(const form& f, std::ostream& out) = 0;
 
-    // The name and the role that the input gave the formula written next, as TPTP's annotated
-    // formulas have them, both empty for a formula without them. The notations that can
-    // carry them keep them; the others pass them over.
-    virtual void annotate(const std::string& name, const std::string& role) {
-        (void)name;
-        (void)role;
-    }
+    // What the input said of the formula written next: its name and role, as TPTP's annotated
+    // formulas have them, both empty for a formula without them, and its logic. The notations
+    // that can carry them keep them; the others pass them over.
+    virtual void annotate(const annotation& about) { (void)about; }
+
+    // Whether the notation can say that a formula is meant in logic `l`: a notation that
+    // cannot writes formulas of K alone, since anything else would change their meaning.
+    virtual bool expresses(const logic& l) const { return l.isK(); }
+
+    // Ends an output: what comes after starts a new one. A notation that writes something
+    // around its formulas writes its end here, if it has written its start.
+    virtual void finish(std::ostream& out) { (void)out; }
 
     // Writes `f` as write does and gives it up, so that a notation that can free the nodes
     // as it writes them does so.

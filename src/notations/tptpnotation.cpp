@@ -30,9 +30,23 @@ void writeatom(std::string_view text, std::ostream& out) {
     out << '\'';
 }
 
-constexpr std::string_view logicline =
-    "tff(modal_k, logic, $modal == [ $constants == $rigid, $quantification == $constant, "
-    "$modalities == $modal_system_K ] ).";
+// The modality of agent `a` as the logic line names it.
+void writemodality(std::string_view box, const agent& a, std::ostream& out) {
+    out << '{' << box;
+    if (a.getstring() != "#1") {
+        std::string_view name = a.getstring();
+        out << "(#";
+        bool number = name.size() > 1 && name[0] == '#';
+        for (char c : name.substr(1))
+            number = number && c >= '0' && c <= '9';
+        if (number)
+            out << name.substr(1);
+        else
+            writeatom(name, out);
+        out << ')';
+    }
+    out << '}';
+}
 
 } // namespace
 
@@ -46,9 +60,8 @@ bool tptpnotation::validrole(std::string_view role) {
 
 tptpnotation::tptpnotation(std::string role) : role(std::move(role)) {}
 
-void tptpnotation::annotate(const std::string& name, const std::string& role) {
-    nextname = name;
-    nextrole = role;
+void tptpnotation::annotate(const annotation& about) {
+    next = about;
 }
 
 void tptpnotation::writename(std::string_view name, std::ostream& out) {
@@ -61,15 +74,43 @@ void tptpnotation::writename(std::string_view name, std::ostream& out) {
         writeatom(name, out);
 }
 
+void tptpnotation::writelogic(const logic& l, std::ostream& out) {
+    std::string label = "modal_";
+    for (char c : l.all.name)
+        label += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    out << "tff(" << label << ", logic, $modal == [ $constants == $rigid, "
+        << "$quantification == $constant, $modalities == ";
+    if (l.some.empty()) {
+        out << "$modal_system_" << l.all.name;
+    } else {
+        out << "[ $modal_system_" << l.all.name;
+        for (const auto& [who, system] : l.some) {
+            out << ", ";
+            writemodality("$box", who, out);
+            out << " == $modal_system_" << system.name;
+        }
+        out << " ]";
+    }
+    out << " ] ).";
+}
+
+void tptpnotation::finish(std::ostream&) {
+    started = false;
+}
+
 void tptpnotation::write(const form& f, std::ostream& out) {
-    if (written == 0) out << logicline << '\n';
+    if (!started) {
+        writelogic(*next.logic, out);
+        out << '\n';
+        started = true;
+    }
     ++written;
     out << "tff(";
-    if (nextname.empty())
+    if (next.name.empty())
         out << "formula_" << written;
     else
-        writename(nextname, out);
-    out << ", " << (nextrole.empty() ? role : nextrole) << ", ";
+        writename(next.name, out);
+    out << ", " << (next.role.empty() ? role : next.role) << ", ";
     infixnotation::write(f, out);
     out << ").";
 }
@@ -95,17 +136,8 @@ const infixnotation::spellings& tptpnotation::spelling() const {
 }
 
 void tptpnotation::openmodality(const modal& m, std::ostream& out) const {
-    out << (m.op == op_box ? "{$box" : "{$dia");
-    if (!defaultagent(m.ag)) {
-        std::string_view number = agentnumber(m.ag);
-        out << "(#";
-        if (number.empty())
-            writeatom(m.ag.getstring(), out);
-        else
-            out << number;
-        out << ')';
-    }
-    out << "} @ (";
+    writemodality(m.op == op_box ? "$box" : "$dia", m.ag, out);
+    out << " @ (";
 }
 
 void tptpnotation::closemodality(const modal&, std::ostream& out) const {

@@ -17,6 +17,14 @@ std::optional<formulareader::entry> formulareader::next() {
     }
 }
 
+formulareader::entry formulareader::finished(precedenceparser& parser, textplace at,
+                                             std::string_view ending) {
+    form f = parser.finish(at, ending);
+    annotation about;
+    about.at = parser.start();
+    return entry(std::move(f), std::move(about));
+}
+
 void formulareader::fail(std::string message, textplace at) {
     throw readerror{std::move(message), at};
 }

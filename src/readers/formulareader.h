@@ -2,7 +2,9 @@
 #define MODALREPL_FORMULAREADER_H
 
 #include "../formulas/agent.h"
+#include "../formulas/annotation.h"
 #include "../formulas/form.h"
+#include "precedenceparser.h"
 #include "readerror.h"
 #include "scanner.h"
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace modal {
 
@@ -18,13 +21,11 @@ namespace modal {
 // and passed over, and reading goes on after it.
 class formulareader {
   public:
-    struct entry {
+    // A formula and what its input says of it.
+    struct entry : annotation {
         form formula;
-        // What the input called the formula and what it is for, where the notation says so
-        // (TPTP's annotated formulas), or empty. The name is without the quotes that it may
-        // have had.
-        std::string name;
-        std::string role;
+
+        entry(form f, annotation about) : annotation(std::move(about)), formula(std::move(f)) {}
     };
 
     // Called once for each formula with an error; without it, errors are passed over quietly.
@@ -41,6 +42,8 @@ class formulareader {
     // After an error: passes over what is left of the formula that had it.
     virtual void skipformula() = 0;
 
+    // The formula that `parser` has read, which the token at `at` named by `ending` ends.
+    static entry finished(precedenceparser& parser, textplace at, std::string_view ending);
     [[noreturn]] static void fail(std::string message, textplace at);
     // Fails on the character at the front of `in`, which no token of the notation starts with.
     [[noreturn]] static void unexpected(scanner& in);

@@ -145,7 +145,7 @@ std::optional<formulareader::entry> intohyloreader::read() {
                 in.takeplain(1);
                 continue;
             }
-            entry e{parser.finish(at, "';'"), {}, {}};
+            entry e = finished(parser, at, "';'");
             in.takeplain(1);
             return e;
         }
@@ -178,7 +178,7 @@ std::optional<formulareader::entry> intohyloreader::read() {
                     in.takeplain(n);
                     continue;
                 }
-                entry e{parser.finish(at, "'end'"), {}, {}};
+                entry e = finished(parser, at, "'end'");
                 in.takeplain(n);
                 return e;
             }

@@ -33,10 +33,6 @@ std::string_view modalindex(std::string_view word) {
 lwbreader::lwbreader(std::istream& stream, const std::string& filename)
     : in(stream, filename), unindexed("#1") {}
 
-formulareader::entry lwbreader::take(textplace at, std::string_view ending) {
-    return entry{parser.finish(at, ending), {}, {}};
-}
-
 void lwbreader::word(textplace at) {
     const std::uint64_t n = in.runend(1, wordchars);
     const std::string_view text = in.text(n);
@@ -67,10 +63,10 @@ std::optional<formulareader::entry> lwbreader::read() {
         switch (c) {
         case scanner::end:
             if (parser.empty()) return std::nullopt;
-            return take(at, "the end of the input");
+            return finished(parser, at, "the end of the input");
         case '\n':
             if (parser.complete()) {
-                entry e = take(at, "the end of the line");
+                entry e = finished(parser, at, "the end of the line");
                 in.take(1);
                 return e;
             }
@@ -86,7 +82,7 @@ std::optional<formulareader::entry> lwbreader::read() {
                 in.takeplain(1);
                 continue;
             }
-            entry e = take(at, "';'");
+            entry e = finished(parser, at, "';'");
             in.takeplain(1);
             return e;
         }

@@ -24,7 +24,6 @@ class lwbreader : public formulareader {
     // The agent of the modalities without an index.
     agent unindexed;
 
-    entry take(textplace at, std::string_view ending);
     void word(textplace at);
 
   public:

@@ -20,8 +20,10 @@ std::string quoted(std::string_view spelling) {
 
 } // namespace
 
-void precedenceparser::expectoperand(textplace at, std::string_view spelling) const {
+void precedenceparser::expectoperand(textplace at, std::string_view spelling) {
     if (!wantoperand) fail("missing connective before " + quoted(spelling), at);
+    // Every formula starts with an operand, a prefix operator or a parenthesis.
+    if (empty()) first = at;
 }
 
 void precedenceparser::operand(form&& f, textplace at, std::string_view spelling) {

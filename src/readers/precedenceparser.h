@@ -64,6 +64,8 @@ class precedenceparser {
     bool complete() const { return !wantoperand && opens == 0; }
     // The parentheses that are open.
     std::size_t openparentheses() const { return opens; }
+    // Where the first token since the last finish or clear was.
+    textplace start() const { return first; }
 
   private:
     struct pending {
@@ -79,8 +81,9 @@ class precedenceparser {
     std::vector<agent> agents;
     std::size_t opens = 0;
     bool wantoperand = true;
+    textplace first{1, 1, 0};
 
-    void expectoperand(textplace at, std::string_view spelling) const;
+    void expectoperand(textplace at, std::string_view spelling);
     // Applies the prefix operators on top of the stack to the operand on top.
     void applyprefixes();
     // Combines the two operands on top by the connective on top.

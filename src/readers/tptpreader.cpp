@@ -52,7 +52,7 @@ std::string outside(std::string_view construct) {
 } // namespace
 
 tptpreader::tptpreader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), unindexed("#1") {}
+    : in(stream, filename), unindexed("#1"), declared(logic::K()) {}
 
 void tptpreader::skipblank() {
     for (;;) {
@@ -172,10 +172,15 @@ void tptpreader::modality(textplace at) {
     if (in.at(0) != '$' || !lower(in.at(1))) fail("missing '$box' or '$dia' after '{'", in.place());
     const std::uint64_t n = in.runend(2, wordchars);
     const std::string_view word = in.text(n);
-    if (word != "$box" && word != "$dia")
-        fail("unknown modality '" + std::string(word) + "': only $box and $dia are read",
+    logop op;
+    if (word == "$box" || word == "$necessary" || word == "$knows" || word == "$believes")
+        op = op_box;
+    else if (word == "$dia" || word == "$possible")
+        op = op_dia;
+    else
+        fail("unknown modality '" + std::string(word) +
+                 "': only $box, $dia, $necessary, $possible, $knows and $believes are read",
              in.place());
-    const logop op = word == "$box" ? op_box : op_dia;
     in.takeplain(n);
     skipblank();
     agent ag = unindexed;
@@ -189,7 +194,7 @@ void tptpreader::modality(textplace at) {
     parser.modality(op, ag, at, op == op_box ? "{$box}" : "{$dia}");
 }
 
-// [.], <.>, [#a] and <#a>, at the bracket.
+// [.], <.>, [#a] and <#a>, at the bracket, and each of them applied with @.
 void tptpreader::shortmodality(logop op, textplace at) {
     const char closing = op == op_box ? ']' : '>';
     in.takeplain(1);
@@ -200,7 +205,105 @@ void tptpreader::shortmodality(logop op, textplace at) {
     else
         ag = index();
     expect(closing, "missing '" + std::string(1, closing) + "' after the modality");
+    skipblank();
+    if (in.at(0) == '@') in.takeplain(1);
     parser.modality(op, ag, at, op == op_box ? "[" : "<");
+}
+
+std::string tptpreader::dollarword(std::string_view what) {
+    skipblank();
+    if (in.at(0) != '$' || !lower(in.at(1))) fail("missing " + std::string(what), in.place());
+    const std::uint64_t n = in.runend(2, wordchars);
+    std::string word(in.text(n));
+    in.takeplain(n);
+    return word;
+}
+
+modalsystem tptpreader::systemvalue() {
+    skipblank();
+    const textplace at = in.place();
+    const std::string word = dollarword("the name of a modal system");
+    constexpr std::string_view prefix = "$modal_system_";
+    std::optional<modalsystem> system;
+    if (word.starts_with(prefix)) system = modalsystem::named(word.substr(prefix.size()));
+    if (!system) fail("unknown modal system '" + word + "'", at);
+    return *system;
+}
+
+void tptpreader::skipvalue() {
+    std::uint64_t depth = 0;
+    for (;;) {
+        skipblank();
+        const int c = in.at(0);
+        if (c == scanner::end) fail("missing ']' at the end of the logic", in.place());
+        if (depth == 0 && (c == ',' || c == ']')) return;
+        if (c == '\'') {
+            quoted();
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
+        in.takeplain(1);
+    }
+}
+
+void tptpreader::logicline() {
+    // Until the line has been read whole, the formulas after it have no logic.
+    declared = nullptr;
+    skipblank();
+    const textplace at = in.place();
+    const std::string kind = dollarword("the logic");
+    if (kind != "$modal" && !kind.ends_with("_modal"))
+        fail("the logic '" + kind + "' is not read: only $modal and its kinds", at);
+    expect('=', "missing '==' after '" + kind + "'");
+    expect('=', "missing '==' after '" + kind + "'");
+    expect('[', "missing '[' before the properties of the logic");
+    logic declaring;
+    for (;;) {
+        const std::string property = dollarword("a property of the logic");
+        expect('=', "missing '==' after '" + property + "'");
+        expect('=', "missing '==' after '" + property + "'");
+        skipblank();
+        if (property != "$modalities") {
+            skipvalue();
+        } else if (in.at(0) != '[') {
+            declaring.all = systemvalue();
+        } else {
+            in.takeplain(1);
+            for (;;) {
+                skipblank();
+                if (in.at(0) == '{') {
+                    const textplace where = in.place();
+                    in.takeplain(1);
+                    dollarword("a modality");
+                    skipblank();
+                    agent ag = unindexed;
+                    if (in.at(0) == '(') {
+                        in.takeplain(1);
+                        ag = index();
+                        expect(')', "missing ')' after the index of the modality");
+                    }
+                    expect('}', "missing '}' after the modality");
+                    expect('=', "missing '==' after the modality");
+                    expect('=', "missing '==' after the modality");
+                    if (in.at(0) == '[') fail("a modality has one system", where);
+                    declaring.some.emplace_back(ag, systemvalue());
+                } else {
+                    declaring.all = systemvalue();
+                }
+                skipblank();
+                if (in.at(0) == ']') break;
+                expect(',', "missing ',' or ']' after a modal system");
+            }
+            in.takeplain(1);
+        }
+        skipblank();
+        if (in.at(0) == ']') break;
+        expect(',', "missing ',' or ']' after a property of the logic");
+    }
+    in.takeplain(1);
+    skipnested();
+    declared = std::make_shared<const logic>(std::move(declaring));
 }
 
 // Every token of a formula but atoms and parentheses, at its first character.
@@ -371,9 +474,14 @@ std::optional<formulareader::entry> tptpreader::read() {
         expect(',', "missing ',' after the name");
         std::string role = lowerword("the role of the annotated formula");
         expect(',', "missing ',' after the role");
-        if (role == "logic" || role == "type") {
+        if (role == "logic") {
+            logicline();
+        } else if (role == "type") {
             skipnested();
         } else {
+            // Taking it for K would prove another problem than the one that was meant.
+            if (!declared)
+                fail("the logic of this formula is unknown: its logic line has an error", at);
             form f = formula();
             if (in.at(0) == ',') {
                 in.takeplain(1);
@@ -381,7 +489,7 @@ std::optional<formulareader::entry> tptpreader::read() {
             }
             expect(')', "missing ')' at the end of the annotated formula");
             expect('.', "missing '.' after the annotated formula");
-            return entry{std::move(f), std::move(label), std::move(role)};
+            return entry(std::move(f), {std::move(label), std::move(role), declared, at});
         }
         expect(')', "missing ')' at the end of the annotated formula");
         expect('.', "missing '.' after the annotated formula");

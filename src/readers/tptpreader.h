@@ -12,15 +12,20 @@
 namespace modal {
 
 // The modal problems of the TPTP library: annotated formulas tff(NAME, ROLE, FORMULA). (or
-// thf or fof), each one formula that keeps its name and role, with % and /* */ comments. The
-// logic line (role logic) and type declarations are passed over.
+// thf or fof), each one formula that keeps its name and role, with % and /* */ comments. Type
+// declarations are passed over. A logic line (role logic) declares the modal system of the
+// formulas after it, for all agents and for some by name:
+//   tff(l, logic, $modal == [ ..., $modalities == [ $modal_system_S5, {$box(#a)} == $modal_system_K
+//   ] ]).
+// and a system it does not know is an error, never taken for K.
 //
 // Formulas use ~ & | => <= <=> <~> ~| ~& with $true and $false, the modalities {$box} @ (F),
-// {$dia} @ (F), {$box(#a)} @ (F), {$dia(#a)} @ (F) and their short forms [.] F, <.> F, [#a] F,
-// <#a> F, and atoms that are lower words or single-quoted. An index that is a number is the
-// numbered agent of the modal language ({$box(#3)} is [3]), and the modalities without an
-// index are those of agent #1. TPTP gives its connectives no precedence: a binary formula that
-// mixes two connectives needs parentheses, and only & and | chain.
+// {$dia} @ (F), {$box(#a)} @ (F), {$dia(#a)} @ (F), their other names {$necessary},
+// {$possible}, {$knows(#a)} and {$believes(#a)} (boxes both), their short forms [.] F, <.> F,
+// [#a] F, <#a> F, also applied with @, [.] @ (F), and atoms that are lower words or single-quoted.
+// An index that is a number is the numbered agent of the modal language ({$box(#3)} is [3]), and
+// the modalities without an index are those of agent #1. TPTP gives its connectives no precedence:
+// a binary formula that mixes two connectives needs parentheses, and only & and | chain.
 //
 // Whatever is outside propositional multi-modal logic (quantifiers, variables, equality,
 // terms with arguments, numbers, include) is an error that names the construct.
@@ -31,6 +36,8 @@ class tptpreader : public formulareader {
     agent unindexed;
     // A comment without its end has taken the rest of the input.
     bool commentrest = false;
+    // The logic of the formulas from here on.
+    std::shared_ptr<const ::modal::logic> declared;
 
     void skipblank();
     void expect(char c, std::string_view what);
@@ -44,6 +51,13 @@ class tptpreader : public formulareader {
     void modality(textplace at);
     void shortmodality(logop op, textplace at);
     agent index();
+    // The word after a $ at the front, with the $, which it takes; `what` for a message.
+    std::string dollarword(std::string_view what);
+    // The rest of a logic line after its role, up to the ) that closes it.
+    void logicline();
+    modalsystem systemvalue();
+    // Takes a value of the logic line that is not read, up to the , or ] after it.
+    void skipvalue();
     // Takes everything up to the ) that closes the annotated formula, which it leaves.
     void skipnested();
     // Where the /* comment at the front ends: at the * of its */, or at the end of the input.

@@ -125,10 +125,10 @@ std::optional<formulareader::entry> unicodereader::read() {
         switch (c) {
         case scanner::end:
             if (parser.empty()) return std::nullopt;
-            return entry{parser.finish(at, "the end of the input"), {}, {}};
+            return finished(parser, at, "the end of the input");
         case '\n':
             if (parser.complete()) {
-                entry e{parser.finish(at, "the end of the line"), {}, {}};
+                entry e = finished(parser, at, "the end of the line");
                 in.take(1);
                 return e;
             }
