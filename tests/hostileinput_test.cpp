@@ -59,11 +59,13 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          "<stdin>:1:17: error: missing connective before 'q'\n"
          "tff(a, axiom, p q /* ). */ r).\n                ^\n",
          1},
-        // A logic line without its ) ends where the next annotated formula starts.
+        // A broken logic line ends where the next annotated formula starts, and that formula,
+        // whose logic is unknown, is not taken for one of K.
         {{"--from=tptp"},
          "tff(l, logic, (\ntff(a, axiom, p).\n",
-         "p\n",
-         "<stdin>:2:1: error: missing ')' at the end of the annotated formula\n"
+         "",
+         "<stdin>:1:15: error: missing the logic\ntff(l, logic, (\n              ^\n"
+         "<stdin>:2:1: error: the logic of this formula is unknown: its logic line has an error\n"
          "tff(a, axiom, p).\n^\n",
          1},
         // Quoted atoms hold printable characters and UTF-8 alone; a bad byte is named in hex.
