@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 using namespace modal;
 
 namespace {
@@ -46,6 +51,45 @@ TEST(LwbReader, OneFormulaPerLineOrSeparatedBySemicolons) {
         {"p ->\n\n q", {"->( p, q )"}},
         {"p\r\nq\r\n", {"p", "q"}},
     });
+}
+
+// The benchmark files' own layout: a title, begin, numbered formulas, end. Each formula is
+// named after the file and its number; the words of the layout are atoms elsewhere.
+TEST(LwbReader, TheBenchmarkLayout) {
+    const std::string input = "benchmark formulas k_x_p.txt\nbegin\n1: p v ~p\n2 : box (q ->\n q)\n"
+                              "end\n";
+    readout got = readall<lwbreader>(input);
+    EXPECT_TRUE(got.errors.empty()) << got.errors.front();
+    EXPECT_EQ(got.formulas, (std::vector<std::string>{"|( p, ~( p ) )", "[ #1 ]( ->( q, q ) )"}));
+    EXPECT_EQ(got.labels, (std::vector<std::string>{"k_x_p_1 ", "k_x_p_2 "}));
+    expectreads<lwbreader>({
+        {"begin & end\nbenchmark", {"&( begin, end )", "benchmark"}},
+        {"p\nbenchmark formulas x", {"p"}, {"2:11: missing connective before 'formulas'"}},
+    });
+}
+
+// Every formula of the benchmark for K reads; a few, checked by hand, read as they were meant.
+TEST(LwbReader, EveryFormulaOfTheBenchmarkFiles) {
+    const std::filesystem::path folder = std::filesystem::path(SHARED_DIR) / "lwb-k";
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no " << folder;
+    std::map<std::string, std::vector<std::string>> read;
+    std::size_t count = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        if (file.path().extension() != ".txt") continue;
+        std::ifstream stream(file.path());
+        std::ostringstream text;
+        text << stream.rdbuf();
+        readout got = readall<lwbreader>(text.str());
+        EXPECT_TRUE(got.errors.empty()) << file.path() << ": " << got.errors.front();
+        EXPECT_EQ(got.formulas.size(), 21u) << file.path();
+        count += got.formulas.size();
+        read[file.path().stem().string()] = got.formulas;
+    }
+    EXPECT_EQ(count, 378u);
+    EXPECT_EQ(read["k_ph_p"][0], "->( < #1 >( &( p101, p201 ) ), < #1 >( &( p101, p201 ) ) )");
+    EXPECT_EQ(read["k_ph_n"][0], "->( < #1 >( &( p101, p201 ) ), < #1 >( &( ~( p101 ), p201 ) ) )");
+    EXPECT_EQ(read["k_lin_n"][0], "|( |( FALSE, |( [ #1 ]( ->( [ #1 ]( p1 ), p1 ) ), [ #1 ]( ->( "
+                                  "[ #1 ]( p1 ), p1 ) ) ) ), FALSE )");
 }
 
 TEST(LwbReader, ErrorsWithTheirPlaces) {

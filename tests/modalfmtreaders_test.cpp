@@ -215,8 +215,7 @@ TEST(ModalfmtRoundTrip, RandomFormulasThroughTptpAndUnicode) {
 
 // The benchmark's inputs, made small, by the generator that is kept beside the repository.
 TEST(ModalfmtRoundTrip, BenchmarkInputsThroughTptpAndUnicode) {
-    const std::filesystem::path generator =
-        std::filesystem::path(SOURCE_DIR) / ".." / "shared" / "bench" / "gen.py";
+    const std::filesystem::path generator = std::filesystem::path(SHARED_DIR) / "bench" / "gen.py";
     if (!std::filesystem::exists(generator)) GTEST_SKIP() << "no " << generator;
     char folder[] = "/tmp/modalfmt-bench-XXXXXX";
     const std::filesystem::path dir = mkdtemp(folder);

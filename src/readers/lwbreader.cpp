@@ -18,6 +18,8 @@ constexpr bool inside(char c) {
 constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
 constexpr filereader::charset blanks = scanner::charsetof(scanner::blank);
 constexpr filereader::charset insideformula = scanner::charsetof(inside);
+constexpr filereader::charset insideline = scanner::charsetof([](char c) { return c != '\n'; });
+constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);
 
 // The digits after "box" or "dia" in a modality of a numbered agent, or none.
 std::string_view modalindex(std::string_view word) {
@@ -55,18 +57,61 @@ void lwbreader::word(textplace at) {
     in.takeplain(n);
 }
 
+bool lwbreader::layoutline() {
+    const int c = in.at(0);
+    if (scanner::digit(static_cast<char>(c))) {
+        const std::uint64_t n = in.runend(1, digitchars);
+        const std::uint64_t colon = in.runend(n, blanks);
+        if (in.at(colon) != ':') return false;
+        label = std::string(in.text(n));
+        in.takeplain(colon + 1);
+        return true;
+    }
+    const std::uint64_t n = in.runend(0, wordchars);
+    const std::string_view word = in.text(n);
+    if (first && word == "benchmark" && blanks[static_cast<unsigned char>(in.at(n))]) {
+        // The title, "benchmark formulas NAME": its last word names the formulas.
+        const std::uint64_t end = in.runend(n, insideline);
+        std::string_view line = in.text(end);
+        while (!line.empty() && scanner::blank(line.back()))
+            line.remove_suffix(1);
+        title = std::string(line.substr(line.find_last_of(" \t") + 1));
+        if (title.ends_with(".txt")) title.resize(title.size() - 4);
+        layout = true;
+        in.takeplain(end);
+        return true;
+    }
+    if (layout && (word == "begin" || word == "end")) {
+        in.takeplain(n);
+        return true;
+    }
+    return false;
+}
+
+formulareader::entry lwbreader::labelled(entry e) {
+    if (!label.empty()) e.name = title.empty() ? label : title + "_" + label;
+    label.clear();
+    return e;
+}
+
 std::optional<formulareader::entry> lwbreader::read() {
     parser.clear();
+    label.clear();
     for (;;) {
         const int c = in.at(0);
         const textplace at = in.place();
+        if (parser.empty() && c != scanner::end && wordchars[static_cast<unsigned char>(c)]) {
+            const bool taken = layoutline();
+            first = false;
+            if (taken) continue;
+        }
         switch (c) {
         case scanner::end:
             if (parser.empty()) return std::nullopt;
-            return finished(parser, at, "the end of the input");
+            return labelled(finished(parser, at, "the end of the input"));
         case '\n':
             if (parser.complete()) {
-                entry e = finished(parser, at, "the end of the line");
+                entry e = labelled(finished(parser, at, "the end of the line"));
                 in.take(1);
                 return e;
             }
@@ -82,7 +127,7 @@ std::optional<formulareader::entry> lwbreader::read() {
                 in.takeplain(1);
                 continue;
             }
-            entry e = finished(parser, at, "';'");
+            entry e = labelled(finished(parser, at, "';'"));
             in.takeplain(1);
             return e;
         }
