@@ -127,7 +127,9 @@ void formatter::report(sourcewindow& window, const std::string& name, textplace 
 }
 
 void formatter::write(form&& f) {
-    if (nnf) f = f.nnf(1);
+    // Shared, so that a normal form as large as nested equivalences make it costs no more
+    // memory than its input: the writers write its tree all the same.
+    if (nnf) f = f.sharednnf(1);
     writer->writeandrelease(std::move(f), out);
     out << '\n';
     checkoutput(output);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -706,6 +707,8 @@ struct nnftask {
     const form* source;
     form* target;
     bool positive;
+    // Whether the source is met more than once (in sharednnf).
+    bool shared;
 };
 
 logop dual(logop op) {
@@ -719,16 +722,35 @@ logop dual(logop op) {
 // before right; only the right operands wait on a stack. A negation only flips the polarity of
 // the loop, so chains of negations cost no stack at all. A fault leaves the part built so far
 // to the result, which releases it.
-form form::nnf(int polarity) const {
+//
+// Shared, the normal form of a source that is met more than once (an operand of an
+// equivalence, or a node that the input itself shares) is made once for each polarity and
+// then only referred to. A source is looked up when its turn comes, by which time its first
+// normal form has its top node in place.
+template <bool share> form form::normalform(const form& top, int polarity) {
     // The handle that new nodes take their empty operands from, and the root's place; the
     // constant made to get them is kept until the end.
     form none(op_true);
     const form held(std::move(none));
     form result(std::move(none));
     workstack<nnftask, 32> todo;
-    const form* f = this;
+    const form* f = &top;
     form* to = &result;
     bool positive = polarity > 0;
+    bool shared = false;
+    // The place of each normal form made of a source met more than once, by the source's node
+    // and the polarity in the lowest bit.
+    std::unordered_map<std::uintptr_t, const form*> seen;
+    auto advance = [&] {
+        if (todo.empty()) return false;
+        const nnftask next = todo.back();
+        todo.pop();
+        f = next.source;
+        to = next.target;
+        positive = next.positive;
+        shared = next.shared;
+        return true;
+    };
     // Puts a new node into the empty place `to` without a destructor, which would have
     // nothing to do.
     auto place = [&to](node* made) { std::construct_at(&to->ptr, made); };
@@ -740,6 +762,18 @@ form form::nnf(int polarity) const {
     for (;;) {
         const node* n = f->ptr.get();
         if (!n) dontknow();
+        if constexpr (share) {
+            if (shared || f->use_count() > 1) {
+                const auto [at, fresh] =
+                    seen.try_emplace(reinterpret_cast<std::uintptr_t>(n) | positive, to);
+                if (!fresh) {
+                    std::construct_at(to, *at->second);
+                    if (!advance()) return result;
+                    continue;
+                }
+                shared = false;
+            }
+        }
         prefetchbelow(n);
         switch (kindindex(*n)) {
         case variable_index:
@@ -764,13 +798,13 @@ form form::nnf(int polarity) const {
             case op_and:
             case op_or: {
                 binary& made = makebinary(positive == (b.op == op_and) ? op_and : op_or);
-                todo.push({&b.right, &made.right, positive});
+                todo.push({&b.right, &made.right, positive, false});
                 to = &made.left;
                 break;
             }
             case op_imp: {
                 binary& made = makebinary(positive ? op_or : op_and);
-                todo.push({&b.right, &made.right, positive});
+                todo.push({&b.right, &made.right, positive, false});
                 to = &made.left;
                 positive = !positive;
                 break;
@@ -784,11 +818,12 @@ form form::nnf(int polarity) const {
                 binary& second = makebinary(inner);
                 to = &outer.left;
                 binary& first = makebinary(inner);
-                todo.push({&b.right, &second.right, false});
-                todo.push({&b.left, &second.left, true});
-                todo.push({&b.right, &first.right, true});
+                todo.push({&b.right, &second.right, false, true});
+                todo.push({&b.left, &second.left, true, true});
+                todo.push({&b.right, &first.right, true, true});
                 to = &first.left;
                 positive = false;
+                shared = true;
                 break;
             }
             default: dontknow();
@@ -807,13 +842,16 @@ form form::nnf(int polarity) const {
         }
         }
         // A leaf is done: on to the next right operand.
-        if (todo.empty()) return result;
-        nnftask next = todo.back();
-        todo.pop();
-        f = next.source;
-        to = next.target;
-        positive = next.positive;
+        if (!advance()) return result;
     }
+}
+
+form form::nnf(int polarity) const {
+    return normalform<false>(*this, polarity);
+}
+
+form form::sharednnf(int polarity) const {
+    return normalform<true>(*this, polarity);
 }
 
 } // namespace modal

@@ -39,6 +39,9 @@ class form {
     // The printer behind appendprefix, printprefix and printprefixandrelease.
     class writer;
 
+    // nnf, and sharednnf with `share`.
+    template <bool share> static form normalform(const form& top, int polarity);
+
   public:
     form(const std::string& name);
     form(std::string&& name);
@@ -72,6 +75,11 @@ class form {
     void appendprefix(std::string& out) const;
 
     form nnf(int polarity) const;
+    // The formula of nnf, with the normal form of each operand of an equivalence and of each
+    // node that the input shares made once for each polarity and shared: at most two nodes
+    // for each node of the input, where nnf's tree doubles with every equivalence nested in
+    // another. For a program that only writes the normal form out.
+    form sharednnf(int polarity) const;
 
     // Number of handles that share this node (0 without a node); for tests.
     std::uint64_t use_count() const { return ptr.use_count(); }
