@@ -14,8 +14,9 @@ struct optionspec {
     bool hasvalue;
 };
 
-constexpr optionspec options[] = {{"to", true},   {"from", true},  {"nnf", false},
-                                  {"role", true}, {"help", false}, {"version", false}};
+constexpr optionspec options[] = {{"to", true},        {"from", true},  {"nnf", false},
+                                  {"role", true},      {"help", false}, {"version", false},
+                                  {"max-output", true}};
 
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
@@ -24,6 +25,25 @@ std::string joined(const std::vector<std::string>& names) {
         text += names[i];
     }
     return text;
+}
+
+// A number of bytes, with K, M or G after it for its multiples by 2^10, 2^20 or 2^30.
+bool bytecount(const std::string& text, std::uint64_t& bytes) {
+    std::uint64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    if (i == 0 || text.size() - i > 1) return false;
+    const std::string_view units = "KMG";
+    const std::size_t unit = i < text.size() ? units.find(text[i]) : std::string_view::npos;
+    if (i < text.size() && unit == std::string_view::npos) return false;
+    const int shift = unit == std::string_view::npos ? 0 : 10 * static_cast<int>(unit + 1);
+    if (value > UINT64_MAX >> shift) return false;
+    bytes = value << shift;
+    return true;
 }
 
 } // namespace
@@ -54,6 +74,10 @@ const std::string& commandline::usage() {
              "                   axiom, hypothesis, definition, assumption, lemma, theorem,\n"
              "                   corollary, conjecture (the default), negated_conjecture,\n"
              "                   plain, unknown\n"
+             "  --max-output=BYTES\n"
+             "                   stop with an error where the output would pass BYTES, a\n"
+             "                   number with K, M or G after it for KiB, MiB or GiB (the\n"
+             "                   default: 1G; 0 for no limit)\n"
              "  --help           show this help and exit\n"
              "  --version        show the version and exit\n"
              "\n"
@@ -157,6 +181,11 @@ bool commandline::option(const std::string& given, const std::string* value,
             return false;
         }
         role = *value;
+    } else if (name == "max-output") {
+        if (!bytecount(*value, maxoutput)) {
+            problem = "invalid byte count '" + *value + "'";
+            return false;
+        }
     } else if (name == "nnf") {
         nnf = true;
     } else if (name == "help") {

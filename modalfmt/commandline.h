@@ -1,6 +1,7 @@
 #ifndef MODALFMT_COMMANDLINE_H
 #define MODALFMT_COMMANDLINE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class commandline {
     std::string from = defaultfrom;
     bool nnf = false;
     std::string role = "conjecture";
+    // The bytes that standard output may take in all, 0 for no limit: a normal form or a
+    // formula with shared parts can be far larger than its input.
+    static constexpr std::uint64_t defaultmaxoutput = std::uint64_t{1} << 30;
+    std::uint64_t maxoutput = defaultmaxoutput;
     // In the order given; "-" is standard input.
     std::vector<std::string> files;
     // For a wrong command line: what is wrong, in one line.

@@ -18,7 +18,10 @@ using namespace modal;
 formatter::formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in)
     : writer(makewriter(settings.notation, writeroptions{settings.role})),
       sessions(findnotation(settings.from)->session), notationname(settings.notation),
-      from(settings.from), nnf(settings.nnf), output(output), out(&output), errors(errors), in(in) {
+      from(settings.from), nnf(settings.nnf), output(output), out(&output), formulas(&output),
+      errors(errors), in(in) {
+    output.limit(settings.maxoutput == 0 ? UINT64_MAX : settings.maxoutput);
+    formulas.exceptions(std::ios::badbit);
 }
 
 int formatter::formatfile(const std::string& path) {
@@ -130,11 +133,19 @@ void formatter::write(form&& f) {
     // Shared, so that a normal form as large as nested equivalences make it costs no more
     // memory than its input: the writers write its tree all the same.
     if (nnf) f = f.sharednnf(1);
-    writer->writeandrelease(std::move(f), out);
-    out << '\n';
+    try {
+        writer->writeandrelease(std::move(f), formulas);
+        formulas << '\n';
+    } catch (const std::ios_base::failure&) {
+        // The output has failed, which checkoutput reports.
+    }
     checkoutput(output);
 }
 
 void formatter::checkoutput(const fdoutbuf& output) {
-    if (output.failure() != 0) throw writeerror(std::strerror(output.failure()));
+    if (output.overran())
+        throw writeerror("the output would pass --max-output=" + std::to_string(output.limit()) +
+                         " bytes; it stops there");
+    if (output.failure() != 0)
+        throw writeerror(std::string("write error: ") + std::strerror(output.failure()));
 }

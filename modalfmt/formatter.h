@@ -21,7 +21,8 @@ class commandline;
 // notation and reports every error in its place.
 class formatter {
   public:
-    // Thrown when the output cannot be written: nothing more can be done then.
+    // Thrown when the output cannot be written, or would pass its limit: nothing more can be
+    // done then. The message says which, after "modalfmt: ".
     struct writeerror : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
@@ -36,7 +37,7 @@ class formatter {
     // Formats the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
     int formatfile(const std::string& path);
 
-    // Throws writeerror if `output` has failed to write.
+    // Throws writeerror if `output` has failed to write or has stopped at its limit.
     static void checkoutput(const fdoutbuf& output);
 
   private:
@@ -48,6 +49,10 @@ class formatter {
     bool nnf;
     fdoutbuf& output;
     std::ostream out;
+    // The formulas go out here, where the first write that fails throws: a formula whose tree
+    // is far larger than its nodes (a shared normal form) stops there instead of being walked
+    // to its end for nothing.
+    std::ostream formulas;
     std::ostream& errors;
     int in;
     // Standard input, kept over its sessions: a "-" after another one reads on where the

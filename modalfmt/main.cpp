@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         errors.flush();
         return status;
     } catch (const formatter::writeerror& e) {
-        errors << "modalfmt: write error: " << e.what() << "\n" << std::flush;
+        errors << "modalfmt: " << e.what() << "\n" << std::flush;
         return 1;
     } catch (const std::exception& e) {
         // Only a broken invariant or exhausted memory gets here: say so instead of aborting.

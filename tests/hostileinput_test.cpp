@@ -7,9 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A session that makes $x a conjunction of 2^`levels` copies of p, and echoes it.
+std::string doubling(int levels) {
+    std::string text = "$x = p;";
+    for (int i = 0; i < levels; ++i)
+        text += " $x = $x & $x;";
+    return text + " $x;\n";
+}
+
+// `levels` equivalences, each the right operand of the next.
+std::string nestedequivalences(int levels) {
+    std::string text = "p0";
+    for (int i = 1; i <= levels; ++i)
+        text = "(p" + std::to_string(i) + " <-> " + text + ")";
+    return text + ";\n";
+}
+
+std::string stopped(const std::string& bytes) {
+    return "modalfmt: the output would pass --max-output=" + bytes + " bytes; it stops there\n";
+}
 
 struct hostile {
     std::vector<std::string> arguments;
@@ -119,6 +140,29 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          "q\n",
          "<stdin>:1:3: error: unexpected byte 0x1B\np   q\n  ^\n",
          1},
+        // Output far larger than its input stops at the limit, cut where it passes it.
+        {{"--nnf", "--max-output=40"},
+         "(p <-> q) <-> r;\n",
+         "&( |( |( &( ~( p ), q ), &( p, ~( q ) ) ",
+         stopped("40"),
+         1},
+        // A shared formula is written as the tree it is, in any notation.
+        {{"--to=json", "--max-output=64"},
+         doubling(40),
+         "{\"op\":\"and\",\"args\":[{\"op\":\"and\",\"args\":[{\"op\":\"and\",\"args\":[{\"op",
+         stopped("64"),
+         1},
+        {{"--max-output=1K", "--nnf"},
+         doubling(3) + "~(p <-> q);\n",
+         "&( &( &( p, p ), &( p, p ) ), &( &( p, p ), &( p, p ) ) )\n"
+         "|( &( ~( p ), q ), &( p, ~( q ) ) )\n",
+         "",
+         0},
+        {{"--max-output=1x"},
+         "",
+         "",
+         "modalfmt: invalid byte count '1x' (see modalfmt --help)\n",
+         2},
     };
     for (const hostile& c : cases) {
         SCOPED_TRACE(c.arguments.back() + ": " + c.input);
@@ -127,6 +171,27 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.status, c.status);
     }
+}
+
+// The normal form of 30 nested equivalences has about 4^30 nodes: it is written in the memory
+// of its input, under a limit of address space that the unshared tree would pass at once.
+TEST(HostileInput, NestedEquivalencesWriteTheirNormalFormInLittleMemory) {
+#ifdef MODAL_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than they use";
+#endif
+    if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
+    commandrun run = runcommand(
+        "/bin/sh",
+        {"-c", "ulimit -v 200000 && exec /usr/bin/time -f %M \"$0\" --nnf --max-output=64M",
+         MODALFMT_PATH},
+        nestedequivalences(30), "/dev/null");
+    EXPECT_EQ(run.status, 1);
+    const std::string message = stopped(std::to_string(64 << 20));
+    ASSERT_EQ(run.err.substr(0, message.size()), message);
+    // time's own lines come after the program's: the peak is the last.
+    const long kilobytes =
+        std::stol(run.err.substr(run.err.find_last_of('\n', run.err.size() - 2) + 1));
+    EXPECT_LT(kilobytes, 16 * 1024);
 }
 
 } // namespace

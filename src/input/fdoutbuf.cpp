@@ -18,17 +18,24 @@ fdoutbuf::~fdoutbuf() {
 
 // Writes everything or fails. A descriptor that is full for now is waited for.
 bool fdoutbuf::send(const char* p, std::size_t n) {
+    const bool fits = n <= allowed - sent;
+    if (!fits) n = static_cast<std::size_t>(allowed - sent);
     while (n > 0 && error == 0) {
         ssize_t written = ::write(fd, p, n);
         if (written > 0) {
             p += written;
             n -= static_cast<std::size_t>(written);
+            sent += static_cast<std::uint64_t>(written);
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{fd, POLLOUT, 0};
             if (::poll(&ready, 1, -1) < 0 && errno != EINTR) error = errno;
         } else if (written < 0 && errno != EINTR) {
             error = errno;
         }
+    }
+    if (!fits && error == 0) {
+        error = EFBIG;
+        stopped = true;
     }
     return error == 0;
 }

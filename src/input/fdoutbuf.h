@@ -2,6 +2,7 @@
 #define MODALREPL_FDOUTBUF_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <streambuf>
 
@@ -16,6 +17,9 @@ class fdoutbuf : public std::streambuf {
     std::size_t size;
     std::unique_ptr<char[]> storage;
     int error;
+    std::uint64_t sent = 0;
+    std::uint64_t allowed = UINT64_MAX;
+    bool stopped = false;
 
     bool send(const char* p, std::size_t n);
     bool drain();
@@ -29,6 +33,12 @@ class fdoutbuf : public std::streambuf {
 
     // The errno value of the write that failed, or 0 while every write has succeeded.
     int failure() const { return error; }
+
+    // Lets no more than `bytes` out in all: the write that would pass them sends what fits and
+    // fails, with EFBIG and overran() true, as if the descriptor had refused the rest.
+    void limit(std::uint64_t bytes) { allowed = bytes; }
+    std::uint64_t limit() const { return allowed; }
+    bool overran() const { return stopped; }
 
   protected:
     int_type overflow(int_type c) override;
