@@ -1,0 +1,66 @@
+#include "decider.h"
+
+#include "formulagraph.h"
+#include "ksolver.h"
+#include "modelchecker.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace modal {
+
+decision decider::decide(const form& f, question q) const {
+    decision d;
+    try {
+        formulagraph graph(settings.simplify);
+        const std::uint32_t node = graph.add(f);
+        // A formula is valid when its negation has no model.
+        ksolver search(graph, settings);
+        const ksolver::outcome o = search.solve(q == question::valid ? graph.negation(node) : node);
+        d.worlds = search.worldsmade;
+        d.branches = search.branches;
+        d.backjumps = search.backjumps;
+        d.cachehits = search.cachehits;
+        switch (o) {
+        case ksolver::outcome::satisfiable: {
+            kripkemodel m = search.model();
+            const bool wanted = q == question::satisfiable;
+            if (modelchecker(m).holds(f, m.root) != wanted) {
+                d.result = answer::error;
+                d.reason = wanted ? "internal error: the model found does not satisfy the formula"
+                                  : "internal error: the countermodel found satisfies the formula";
+                return d;
+            }
+            d.result = wanted ? answer::yes : answer::no;
+            d.model = std::move(m);
+            break;
+        }
+        case ksolver::outcome::unsatisfiable:
+            d.result = q == question::satisfiable ? answer::no : answer::yes;
+            break;
+        case ksolver::outcome::timeout:
+            d.result = answer::timeout;
+            d.reason = "time limit reached";
+            break;
+        case ksolver::outcome::memoryout:
+            d.result = answer::memoryout;
+            d.reason = "memory limit reached";
+            break;
+        case ksolver::outcome::stopped:
+            d.result = answer::stopped;
+            d.reason = "stopped";
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        d = decision{};
+        d.result = answer::memoryout;
+        d.reason = "out of memory";
+    } catch (const std::exception& e) {
+        d = decision{};
+        d.result = answer::error;
+        d.reason = std::string("internal error: ") + e.what();
+    }
+    return d;
+}
+
+} // namespace modal

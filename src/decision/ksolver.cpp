@@ -1,0 +1,382 @@
+#include "ksolver.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+#include <stdexcept>
+
+namespace modal {
+
+namespace {
+
+constexpr std::uint32_t none = 0xffffffffu;
+
+} // namespace
+
+std::size_t ksolver::labelhash::operator()(const std::vector<std::uint32_t>& v) const {
+    std::size_t h = v.size();
+    for (std::uint32_t x : v)
+        h = (h ^ x) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    return h;
+}
+
+ksolver::ksolver(formulagraph& g, const decidersettings& s) : graph(g), settings(s) {}
+
+void ksolver::tick() {
+    if (++ticks % 512) return;
+    if (settings.stop && settings.stop->load(std::memory_order_relaxed))
+        throw halt{outcome::stopped};
+    if (settings.seconds > 0 && std::chrono::steady_clock::now() > deadline)
+        throw halt{outcome::timeout};
+    if (settings.memory > 0 && bytes + graph.footprint() > settings.memory)
+        throw halt{outcome::memoryout};
+}
+
+void ksolver::pushframe(std::vector<std::uint32_t>&& label) {
+    tick();
+    frame& f = frames.emplace_back();
+    f.serial = ++serials;
+    f.label = std::move(label);
+    bytes += sizeof(frame) + f.label.size() * 4;
+    for (std::uint32_t i = 0; i < f.label.size(); ++i) {
+        f.arena.push_back(static_cast<std::int32_t>(i));
+        const auto at = static_cast<std::uint32_t>(f.arena.size());
+        if (!assign(f, f.label[i], at - 1, at)) {
+            f.conflicted = true;
+            return;
+        }
+    }
+}
+
+void ksolver::restore(frame& f) {
+    for (std::uint32_t i = 0; i < f.trail.size(); ++i) {
+        stamp[f.trail[i].node] = f.serial;
+        where[f.trail[i].node] = i;
+    }
+}
+
+void ksolver::take(const frame& f, std::uint32_t begin, std::uint32_t end) {
+    conflict.insert(conflict.end(), f.arena.begin() + begin, f.arena.begin() + end);
+}
+
+std::uint32_t ksolver::depsof(frame& f) {
+    std::sort(conflict.begin(), conflict.end());
+    conflict.erase(std::unique(conflict.begin(), conflict.end()), conflict.end());
+    const auto begin = static_cast<std::uint32_t>(f.arena.size());
+    f.arena.insert(f.arena.end(), conflict.begin(), conflict.end());
+    bytes += conflict.size() * 4;
+    return begin;
+}
+
+bool ksolver::assign(frame& f, std::uint32_t x, std::uint32_t depbegin, std::uint32_t depend) {
+    if (x == formulagraph::truenode || truein(f, x)) return true;
+    const std::uint32_t nx = graph.negation(x);
+    if (x == formulagraph::falsenode || truein(f, nx)) {
+        conflict.clear();
+        take(f, depbegin, depend);
+        if (x != formulagraph::falsenode) take(f, f.trail[where[nx]]);
+        return false;
+    }
+    stamp[x] = f.serial;
+    where[x] = static_cast<std::uint32_t>(f.trail.size());
+    f.trail.push_back({x, depbegin, depend});
+    bytes += sizeof(entry);
+    return true;
+}
+
+// A disjunction true in f: false when all its operands are false (the conflict is set), one
+// made true when all others are false.
+bool ksolver::checkor(frame& f, std::uint32_t o) {
+    std::uint32_t open = none;
+    for (const std::uint32_t* k = graph.begin(o); k != graph.end(o); ++k) {
+        if (truein(f, *k)) return true;
+        if (!truein(f, graph.negation(*k))) {
+            if (open != none) return true;
+            open = *k;
+        }
+    }
+    conflict.clear();
+    take(f, f.trail[where[o]]);
+    for (const std::uint32_t* k = graph.begin(o); k != graph.end(o); ++k)
+        if (*k != open) take(f, f.trail[where[graph.negation(*k)]]);
+    if (open == none) return false;
+    const std::uint32_t begin = depsof(f);
+    return assign(f, open, begin, static_cast<std::uint32_t>(f.arena.size()));
+}
+
+bool ksolver::propagate(frame& f) {
+    while (f.head < f.trail.size()) {
+        const entry e = f.trail[f.head++];
+        const formulagraph::vertex& v = graph.at(e.node);
+        if (v.k == formulagraph::k_and) {
+            for (const std::uint32_t* k = graph.begin(e.node); k != graph.end(e.node); ++k)
+                if (!assign(f, *k, e.depbegin, e.depend)) return false;
+        } else if (v.k == formulagraph::k_or) {
+            f.ors.push_back(static_cast<std::uint32_t>(f.head - 1));
+            if (!checkor(f, e.node)) return false;
+        }
+        for (std::uint32_t o : graph.disjunctionsof(graph.negation(e.node)))
+            if (truein(f, o) && where[o] < f.head && !checkor(f, o)) return false;
+    }
+    return true;
+}
+
+void ksolver::undo(frame& f, std::uint32_t trailsize) {
+    for (std::size_t i = f.trail.size(); i-- > trailsize;)
+        stamp[f.trail[i].node] = 0;
+    bytes -= (f.trail.size() - trailsize) * sizeof(entry);
+    f.trail.resize(trailsize);
+    f.head = trailsize;
+}
+
+// After a conflict: back to the latest choice that it depends on, which is then taken back
+// and its negation holds, on what else the conflict depends on. False when it depends on no
+// choice: the label is unsatisfiable, and `conflict` holds the label indices it rests on.
+bool ksolver::resolve(frame& f) {
+    tick();
+    const auto labelsize = static_cast<std::int32_t>(f.label.size());
+    if (!settings.backjumping) {
+        // Chronological backtracking: the conflict is taken to rest on everything.
+        conflict.clear();
+        for (std::int32_t i = 0; i < labelsize + static_cast<std::int32_t>(f.choices.size()); ++i)
+            conflict.push_back(i);
+    }
+    std::sort(conflict.begin(), conflict.end());
+    conflict.erase(std::unique(conflict.begin(), conflict.end()), conflict.end());
+    f.modal = false;
+    f.successors.clear();
+    f.next = 0;
+    f.edges.clear();
+    if (conflict.empty() || conflict.back() < labelsize) return false;
+    const std::size_t level = static_cast<std::size_t>(conflict.back() - labelsize);
+    if (level + 1 < f.choices.size()) ++backjumps;
+    const choice c = f.choices[level];
+    undo(f, c.trailsize);
+    bytes -= (f.arena.size() - c.arenasize) * 4;
+    f.arena.resize(c.arenasize);
+    f.ors.resize(c.ors);
+    f.choices.resize(level);
+    conflict.pop_back();
+    const std::uint32_t begin = depsof(f);
+    if (!assign(f, graph.negation(c.node), begin, static_cast<std::uint32_t>(f.arena.size())))
+        throw std::logic_error("ksolver: a retracted choice is still decided");
+    return true;
+}
+
+std::uint32_t ksolver::openor(const frame& f) const {
+    for (std::uint32_t i : f.ors) {
+        const std::uint32_t o = f.trail[i].node;
+        bool satisfied = false;
+        for (const std::uint32_t* k = graph.begin(o); k != graph.end(o) && !satisfied; ++k)
+            satisfied = truein(f, *k);
+        if (!satisfied) return o;
+    }
+    return none;
+}
+
+void ksolver::branch(frame& f, std::uint32_t o) {
+    tick();
+    ++branches;
+    std::uint32_t pick = none;
+    for (const std::uint32_t* k = graph.begin(o); k != graph.end(o); ++k)
+        if (!truein(f, graph.negation(*k))) {
+            pick = *k;
+            break;
+        }
+    f.choices.push_back({static_cast<std::uint32_t>(f.trail.size()),
+                         static_cast<std::uint32_t>(f.arena.size()),
+                         static_cast<std::uint32_t>(f.ors.size()), pick});
+    f.arena.push_back(static_cast<std::int32_t>(f.label.size() + f.choices.size() - 1));
+    bytes += 4;
+    const auto at = static_cast<std::uint32_t>(f.arena.size());
+    if (!assign(f, pick, at - 1, at)) throw std::logic_error("ksolver: a choice is decided");
+}
+
+void ksolver::buildsuccessors(frame& f) {
+    // The boxes of each agent, in trail order.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> boxes;
+    for (std::uint32_t i = 0; i < f.trail.size(); ++i) {
+        const formulagraph::vertex& v = graph.at(f.trail[i].node);
+        if (v.k == formulagraph::k_box) boxes[v.index].push_back(i);
+    }
+    f.successors.clear();
+    for (std::uint32_t i = 0; i < f.trail.size(); ++i) {
+        const std::uint32_t d = f.trail[i].node;
+        const formulagraph::vertex& v = graph.at(d);
+        if (v.k != formulagraph::k_dia) continue;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> members{{graph.sub(d), i}};
+        for (std::uint32_t b : boxes[v.index])
+            members.push_back({graph.sub(f.trail[b].node), b});
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        successor s{v.index, {}, {}};
+        for (const auto& [node, source] : members)
+            if (s.label.empty() || s.label.back() != node) {
+                s.label.push_back(node);
+                s.sources.push_back(source);
+            }
+        bool repeated = false;
+        for (const successor& t : f.successors)
+            repeated = repeated || (t.agent == s.agent && t.label == s.label);
+        if (!repeated) f.successors.push_back(std::move(s));
+    }
+    f.modal = true;
+    f.next = 0;
+    f.edges.clear();
+}
+
+ksolver::step ksolver::advance(frame& f) {
+    for (;;) {
+        if (!f.modal) {
+            const bool consistent = !f.conflicted && propagate(f);
+            f.conflicted = false;
+            if (!consistent) {
+                if (!resolve(f)) return step::refuted;
+                continue;
+            }
+            const std::uint32_t o = openor(f);
+            if (o != none) {
+                branch(f, o);
+                continue;
+            }
+            buildsuccessors(f);
+        }
+        bool conflicted = false;
+        while (f.next < f.successors.size() && !conflicted) {
+            const successor& s = f.successors[f.next];
+            if (settings.unsatcache) {
+                auto it = refuted.find(s.label);
+                if (it != refuted.end()) {
+                    ++cachehits;
+                    conflict.clear();
+                    for (std::uint32_t m : it->second) {
+                        const auto at = std::lower_bound(s.label.begin(), s.label.end(), m);
+                        take(f, f.trail[s.sources[static_cast<std::size_t>(at - s.label.begin())]]);
+                    }
+                    conflicted = true;
+                    break;
+                }
+            }
+            if (settings.satcache) {
+                auto it = satisfied.find(s.label);
+                if (it != satisfied.end()) {
+                    ++cachehits;
+                    f.edges.push_back({s.agent, it->second});
+                    ++f.next;
+                    continue;
+                }
+            }
+            return step::child;
+        }
+        if (!conflicted) return step::satisfied;
+        if (!resolve(f)) return step::refuted;
+    }
+}
+
+std::uint32_t ksolver::makeworld(const frame& f) {
+    world w;
+    for (const entry& e : f.trail)
+        if (graph.at(e.node).k == formulagraph::k_atom) w.atoms.push_back(graph.at(e.node).index);
+    w.edges = f.edges;
+    bytes += sizeof(world) + w.atoms.size() * 4 + w.edges.size() * 8;
+    worlds.push_back(std::move(w));
+    ++worldsmade;
+    return static_cast<std::uint32_t>(worlds.size() - 1);
+}
+
+ksolver::outcome ksolver::solve(std::uint32_t root) {
+    deadline = std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(settings.seconds > 0 ? settings.seconds : 0));
+    graph.disjunctionsof(0);
+    stamp.assign(graph.size(), 0);
+    where.assign(graph.size(), 0);
+    try {
+        pushframe({root});
+        for (;;) {
+            frame& f = frames.back();
+            const step s = advance(f);
+            if (s == step::child) {
+                std::vector<std::uint32_t> label = f.successors[f.next].label;
+                pushframe(std::move(label));
+                continue;
+            }
+            std::uint32_t made = 0;
+            std::vector<std::uint32_t> core;
+            if (s == step::satisfied) {
+                made = makeworld(f);
+                if (settings.satcache) {
+                    bytes += f.label.size() * 4 + 48;
+                    satisfied.emplace(f.label, made);
+                }
+            } else {
+                for (std::int32_t i : conflict)
+                    core.push_back(f.label[static_cast<std::size_t>(i)]);
+                std::sort(core.begin(), core.end());
+                if (settings.unsatcache) {
+                    bytes += (f.label.size() + core.size() * 2) * 4 + 96;
+                    refuted.emplace(f.label, core);
+                    refuted.emplace(core, core);
+                }
+            }
+            bytes -= sizeof(frame) + f.label.size() * 4 + f.trail.size() * sizeof(entry) +
+                     f.arena.size() * 4;
+            frames.pop_back();
+            if (frames.empty()) {
+                rootworld = made;
+                return s == step::satisfied ? outcome::satisfiable : outcome::unsatisfiable;
+            }
+            frame& parent = frames.back();
+            restore(parent);
+            const successor& t = parent.successors[parent.next];
+            if (s == step::satisfied) {
+                parent.edges.push_back({t.agent, made});
+                ++parent.next;
+            } else {
+                conflict.clear();
+                for (std::uint32_t m : core) {
+                    const auto at = std::lower_bound(t.label.begin(), t.label.end(), m);
+                    take(parent,
+                         parent.trail[t.sources[static_cast<std::size_t>(at - t.label.begin())]]);
+                }
+                parent.modal = false;
+                parent.conflicted = true;
+            }
+        }
+    } catch (const halt& h) {
+        return h.why;
+    } catch (const std::bad_alloc&) {
+        return outcome::memoryout;
+    }
+}
+
+kripkemodel ksolver::model() const {
+    kripkemodel m;
+    std::vector<std::uint32_t> number(worlds.size(), none);
+    std::vector<std::uint32_t> order{rootworld};
+    number[rootworld] = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (const auto& [agent, to] : worlds[order[i]].edges)
+            if (number[to] == none) {
+                number[to] = static_cast<std::uint32_t>(order.size());
+                order.push_back(to);
+            }
+    m.worlds = order.size();
+    m.root = 0;
+    for (std::uint32_t w : order) {
+        std::vector<std::string> atoms;
+        for (std::uint32_t a : worlds[w].atoms)
+            atoms.push_back(graph.atomname(a));
+        std::sort(atoms.begin(), atoms.end());
+        m.true_atoms.push_back(std::move(atoms));
+        for (const auto& [agent, to] : worlds[w].edges)
+            m.edges[graph.agentof(agent).getstring()].push_back({number[w], number[to]});
+    }
+    for (auto& [name, pairs] : m.edges) {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    }
+    return m;
+}
+
+} // namespace modal

@@ -1,0 +1,118 @@
+#ifndef MODALREPL_KSOLVER_H
+#define MODALREPL_KSOLVER_H
+
+#include "decider.h"
+#include "formulagraph.h"
+#include "kripkemodel.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace modal {
+
+// The search for a model of a node of a formulagraph. Each world is a set of formulas, its
+// label, made true by a propositional search with unit propagation, semantic branching and
+// backjumping; when the search in a world has made every disjunction true, each diamond gets
+// a successor world labelled with its operand and the operands of the boxes of its agent. The
+// worlds under way are frames on a stack of the search's own, so that the depth of a formula
+// costs no call frames.
+class ksolver {
+  public:
+    enum class outcome { satisfiable, unsatisfiable, timeout, memoryout, stopped };
+
+    ksolver(formulagraph& g, const decidersettings& s);
+
+    outcome solve(std::uint32_t root);
+    // The model found by a solve() that answered satisfiable.
+    kripkemodel model() const;
+
+    std::uint64_t worldsmade = 0, branches = 0, backjumps = 0, cachehits = 0;
+
+  private:
+    // A formula true in a world, and the choices and label members it depends on: the
+    // elements arena[depbegin, depend) of its frame, label indices below the label's size,
+    // choice levels above.
+    struct entry {
+        std::uint32_t node, depbegin, depend;
+    };
+    struct choice {
+        std::uint32_t trailsize, arenasize, ors, node;
+    };
+    struct successor {
+        std::uint32_t agent;
+        std::vector<std::uint32_t> label;
+        // For each member of the label, the trail index of the box or diamond that gave it.
+        std::vector<std::uint32_t> sources;
+    };
+    struct frame {
+        std::uint64_t serial;
+        std::vector<std::uint32_t> label;
+        std::vector<entry> trail;
+        std::vector<std::int32_t> arena;
+        std::vector<choice> choices;
+        // Trail indices of the disjunctions.
+        std::vector<std::uint32_t> ors;
+        std::size_t head = 0;
+        bool conflicted = false;
+        bool modal = false;
+        std::vector<successor> successors;
+        std::size_t next = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+    };
+    struct world {
+        std::vector<std::uint32_t> atoms;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+    };
+    struct labelhash {
+        std::size_t operator()(const std::vector<std::uint32_t>& v) const;
+    };
+    enum class step { child, satisfied, refuted };
+    struct halt {
+        outcome why;
+    };
+
+    formulagraph& graph;
+    const decidersettings& settings;
+    std::chrono::steady_clock::time_point deadline;
+    std::deque<frame> frames;
+    std::uint64_t serials = 0;
+    // stamp[x] is the serial of the frame in which x is true, if it is the frame at work;
+    // where[x] then is its index in that frame's trail.
+    std::vector<std::uint64_t> stamp;
+    std::vector<std::uint32_t> where;
+    std::vector<std::int32_t> conflict;
+    std::vector<world> worlds;
+    std::uint32_t rootworld = 0;
+    std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, labelhash> satisfied;
+    std::unordered_map<std::vector<std::uint32_t>, std::vector<std::uint32_t>, labelhash> refuted;
+    std::size_t bytes = 0;
+    std::uint64_t ticks = 0;
+
+    void tick();
+    void pushframe(std::vector<std::uint32_t>&& label);
+    void restore(frame& f);
+    bool truein(const frame& f, std::uint32_t x) const { return stamp[x] == f.serial; }
+    // Moves `conflict`, sorted and without repeats, to the end of f's arena; returns where it
+    // begins.
+    std::uint32_t depsof(frame& f);
+    void take(const frame& f, std::uint32_t begin, std::uint32_t end);
+    void take(const frame& f, const entry& e) { take(f, e.depbegin, e.depend); }
+    bool assign(frame& f, std::uint32_t x, std::uint32_t depbegin, std::uint32_t depend);
+    bool checkor(frame& f, std::uint32_t o);
+    bool propagate(frame& f);
+    bool resolve(frame& f);
+    void undo(frame& f, std::uint32_t trailsize);
+    std::uint32_t openor(const frame& f) const;
+    void branch(frame& f, std::uint32_t o);
+    void buildsuccessors(frame& f);
+    step advance(frame& f);
+    std::uint32_t makeworld(const frame& f);
+};
+
+} // namespace modal
+
+#endif
