@@ -1,7 +1,9 @@
 #include "modelchecker.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace modal {
 
@@ -15,10 +17,15 @@ const void* nodeof(const form& f) {
     return f.get<struct modal>();
 }
 
+constexpr std::uint64_t empty = std::numeric_limits<std::uint64_t>::max();
+// Kinds of subformula beyond the operators of logop.
+constexpr int atomop = -1;
+
 } // namespace
 
 modelchecker::modelchecker(const kripkemodel& m) : model(m) {
-    if (m.worlds == 0 || m.root >= m.worlds || m.true_atoms.size() != m.worlds)
+    if (m.worlds == 0 || m.root >= m.worlds || m.true_atoms.size() != m.worlds ||
+        m.worlds > std::numeric_limits<std::uint32_t>::max())
         throw std::invalid_argument("model: the root or the atom lists do not fit its worlds");
     for (const auto& [name, pairs] : m.edges) {
         auto& out = successors[name];
@@ -26,10 +33,12 @@ modelchecker::modelchecker(const kripkemodel& m) : model(m) {
         for (const auto& [from, to] : pairs) {
             if (from >= m.worlds || to >= m.worlds)
                 throw std::invalid_argument("model: an edge leaves its worlds");
-            out[from].push_back(to);
+            out[from].push_back(static_cast<std::uint32_t>(to));
         }
     }
     none.assign(m.worlds, {});
+    keys.assign(1024, empty);
+    values.assign(1024, 0);
 }
 
 bool modelchecker::atom(const std::string& name, std::size_t world) const {
@@ -37,71 +46,152 @@ bool modelchecker::atom(const std::string& name, std::size_t world) const {
     return std::find(atoms.begin(), atoms.end(), name) != atoms.end();
 }
 
-bool modelchecker::holds(const form& top, std::size_t world) {
-    if (world >= model.worlds) throw std::invalid_argument("model: no such world");
-    struct task {
-        const form* f;
-        std::size_t world;
-        bool ready; // its operands have been evaluated
-    };
-    std::vector<task> stack{{&top, world, false}};
-    auto value = [&](const form& f, std::size_t w) { return known.at({nodeof(f), w}); };
+// Numbers the subformulas of f, equal ones alike, after their operands.
+std::uint32_t modelchecker::number(const form& top) {
+    std::unordered_map<const void*, std::uint32_t> done;
+    std::vector<std::pair<const form*, bool>> stack{{&top, false}};
     while (!stack.empty()) {
-        const task t = stack.back();
-        const form& f = *t.f;
-        const key k{nodeof(f), t.world};
-        if (known.count(k)) {
+        auto [fp, expanded] = stack.back();
+        const form& f = *fp;
+        if (done.count(nodeof(f))) {
             stack.pop_back();
             continue;
         }
+        const unary* u = f.get<unary>();
+        const binary* b = f.get<binary>();
         const struct modal* m = f.get<struct modal>();
-        const std::vector<std::size_t>* seen = nullptr;
-        if (m) {
-            auto it = successors.find(m->ag.getstring());
-            seen = &(it == successors.end() ? none : it->second)[t.world];
+        if (!expanded) {
+            stack.back().second = true;
+            if (u) stack.push_back({&u->sub, false});
+            if (b) {
+                stack.push_back({&b->right, false});
+                stack.push_back({&b->left, false});
+            }
+            if (m) stack.push_back({&m->sub, false});
+            continue;
         }
+        subformula s{0, 0, 0, nullptr, nullptr};
+        std::string name;
+        if (const variable* v = f.get<variable>()) {
+            s.op = atomop;
+            name = v->name;
+        } else if (const nullary* n = f.get<nullary>())
+            s.op = n->op;
+        else if (u) {
+            s.op = u->op;
+            s.left = done.at(nodeof(u->sub));
+        } else if (b) {
+            s.op = b->op;
+            s.left = done.at(nodeof(b->left));
+            s.right = done.at(nodeof(b->right));
+        } else if (m) {
+            s.op = m->op;
+            s.left = done.at(nodeof(m->sub));
+            name = m->ag.getstring();
+        } else
+            throw std::logic_error("modelchecker: empty formula");
+        auto [it, fresh] = numbers.try_emplace({s.op, s.left, s.right, name},
+                                               static_cast<std::uint32_t>(subformulas.size()));
+        if (fresh) {
+            s.name = &std::get<3>(it->first);
+            if (m) {
+                auto found = successors.find(name);
+                s.seen = found == successors.end() ? &none : &found->second;
+            }
+            subformulas.push_back(s);
+        }
+        done.emplace(nodeof(f), it->second);
+        stack.pop_back();
+    }
+    return done.at(nodeof(top));
+}
+
+std::uint8_t* modelchecker::slot(std::uint32_t sub, std::uint32_t world, bool make) {
+    const std::uint64_t key = (std::uint64_t{sub} << 32) | world;
+    std::uint64_t h = key * 0x9e3779b97f4a7c15ull;
+    std::size_t mask = keys.size() - 1;
+    for (std::size_t i = (h ^ (h >> 32)) & mask;; i = (i + 1) & mask) {
+        if (keys[i] == key) return &values[i];
+        if (keys[i] != empty) continue;
+        if (!make) return nullptr;
+        if (2 * (filled + 1) > keys.size()) {
+            // Grow, and place every value again.
+            std::vector<std::uint64_t> oldkeys(keys.size() * 2, empty);
+            std::vector<std::uint8_t> oldvalues(keys.size() * 2, 0);
+            oldkeys.swap(keys);
+            oldvalues.swap(values);
+            filled = 0;
+            for (std::size_t j = 0; j < oldkeys.size(); ++j)
+                if (oldkeys[j] != empty)
+                    *slot(static_cast<std::uint32_t>(oldkeys[j] >> 32),
+                          static_cast<std::uint32_t>(oldkeys[j]), true) = oldvalues[j];
+            return slot(sub, world, true);
+        }
+        keys[i] = key;
+        ++filled;
+        return &values[i];
+    }
+}
+
+bool modelchecker::holds(const form& f, std::size_t w) {
+    if (w >= model.worlds) throw std::invalid_argument("model: no such world");
+    const std::uint32_t top = number(f);
+    struct task {
+        std::uint32_t sub, world;
+        bool ready; // its operands have been evaluated
+    };
+    std::vector<task> stack{{top, static_cast<std::uint32_t>(w), false}};
+    auto value = [&](std::uint32_t sub, std::uint32_t world) {
+        return *slot(sub, world, false) != 0;
+    };
+    while (!stack.empty()) {
+        const task t = stack.back();
+        if (slot(t.sub, t.world, false)) {
+            stack.pop_back();
+            continue;
+        }
+        const subformula& s = subformulas[t.sub];
+        const bool isbinary = s.op == op_and || s.op == op_or || s.op == op_imp || s.op == op_equiv;
+        const bool ismodal = s.op == op_box || s.op == op_dia;
         if (!t.ready) {
             stack.back().ready = true;
-            if (const unary* u = f.get<unary>())
-                stack.push_back({&u->sub, t.world, false});
-            else if (const binary* b = f.get<binary>()) {
-                stack.push_back({&b->right, t.world, false});
-                stack.push_back({&b->left, t.world, false});
-            } else if (m)
-                for (std::size_t v : *seen)
-                    stack.push_back({&m->sub, v, false});
+            if (s.op == op_not) stack.push_back({s.left, t.world, false});
+            if (isbinary) {
+                stack.push_back({s.right, t.world, false});
+                stack.push_back({s.left, t.world, false});
+            }
+            if (ismodal)
+                for (std::uint32_t v : (*s.seen)[t.world])
+                    stack.push_back({s.left, v, false});
             continue;
         }
         bool result;
-        if (const variable* v = f.get<variable>())
-            result = atom(v->name, t.world);
-        else if (const nullary* n = f.get<nullary>())
-            result = n->op == op_true;
-        else if (const unary* u = f.get<unary>())
-            result = !value(u->sub, t.world);
-        else if (const binary* b = f.get<binary>()) {
-            const bool l = value(b->left, t.world), r = value(b->right, t.world);
-            switch (b->op) {
-            case op_and: result = l && r; break;
-            case op_or: result = l || r; break;
-            case op_imp: result = !l || r; break;
-            case op_equiv: result = l == r; break;
-            default: throw std::logic_error("modelchecker: unknown binary operator");
-            }
-        } else if (m) {
-            const bool box = m->op == op_box;
+        if (s.op == atomop)
+            result = atom(*s.name, t.world);
+        else if (s.op == op_true || s.op == op_false)
+            result = s.op == op_true;
+        else if (s.op == op_not)
+            result = !value(s.left, t.world);
+        else if (isbinary) {
+            const bool l = value(s.left, t.world), r = value(s.right, t.world);
+            result = s.op == op_and   ? l && r
+                     : s.op == op_or  ? l || r
+                     : s.op == op_imp ? !l || r
+                                      : l == r;
+        } else if (ismodal) {
+            const bool box = s.op == op_box;
             result = box;
-            for (std::size_t v : *seen)
-                if (value(m->sub, v) != box) {
+            for (std::uint32_t v : (*s.seen)[t.world])
+                if (value(s.left, v) != box) {
                     result = !box;
                     break;
                 }
         } else
-            throw std::logic_error("modelchecker: empty formula");
-        known.emplace(k, result);
+            throw std::logic_error("modelchecker: unknown operator");
+        *slot(t.sub, t.world, true) = result;
         stack.pop_back();
     }
-    return known.at({nodeof(top), world});
+    return value(top, static_cast<std::uint32_t>(w));
 }
 
 } // namespace modal

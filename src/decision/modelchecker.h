@@ -5,15 +5,18 @@
 #include "kripkemodel.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 namespace modal {
 
 // Evaluates formulas, as they were read, on a Kripke model: the check that every model the
 // decision procedure makes goes through, written apart from it and sharing nothing with it
-// but the formula and the model. Works on a stack of its own, so that depth costs no frames.
+// but the formula and the model. Works on a stack of its own, so that depth costs no frames,
+// and evaluates each subformula, equal ones once, only at the worlds where it is asked for.
 class modelchecker {
   public:
     explicit modelchecker(const kripkemodel& m);
@@ -25,20 +28,27 @@ class modelchecker {
   private:
     const kripkemodel& model;
     // successors[agent][w]: the worlds that the agent sees from w.
-    std::unordered_map<std::string, std::vector<std::vector<std::size_t>>> successors;
-    std::vector<std::vector<std::size_t>> none;
-    struct key {
-        const void* node;
-        std::size_t world;
-        bool operator==(const key& o) const { return node == o.node && world == o.world; }
-    };
-    struct keyhash {
-        std::size_t operator()(const key& k) const {
-            return std::hash<const void*>()(k.node) * 31 + k.world;
-        }
-    };
-    std::unordered_map<key, bool, keyhash> known;
+    std::map<std::string, std::vector<std::vector<std::uint32_t>>> successors;
+    std::vector<std::vector<std::uint32_t>> none;
 
+    // The subformulas, equal ones one entry: what they are and, by number, their operands.
+    struct subformula {
+        int op;
+        std::uint32_t left, right;
+        // The atom's name or the agent's successors.
+        const std::string* name;
+        const std::vector<std::vector<std::uint32_t>>* seen;
+    };
+    std::vector<subformula> subformulas;
+    std::map<std::tuple<int, std::uint32_t, std::uint32_t, std::string>, std::uint32_t> numbers;
+
+    // The values known: an open-addressed table of (subformula, world) to a value.
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint8_t> values;
+    std::size_t filled = 0;
+
+    std::uint32_t number(const form& f);
+    std::uint8_t* slot(std::uint32_t sub, std::uint32_t world, bool make);
     bool atom(const std::string& name, std::size_t world) const;
 };
 
