@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "gnuoptions.h"
 #include "notations/tptpnotation.h"
 #include "readers/notationtable.h"
 
@@ -8,11 +9,6 @@
 using namespace modal;
 
 namespace {
-
-struct optionspec {
-    const char* name;
-    bool hasvalue;
-};
 
 constexpr optionspec options[] = {{"to", true},        {"from", true},  {"nnf", false},
                                   {"role", true},      {"help", false}, {"version", false},
@@ -102,96 +98,40 @@ const std::string& commandline::usage() {
 }
 
 commandline::commandline(const std::vector<std::string>& arguments) {
-    bool optionsend = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsend || argument == "-" || argument.empty() || argument[0] != '-') {
-            files.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsend = true;
-            continue;
-        }
-        if (argument.rfind("--", 0) != 0) {
-            what = request::wrong;
-            problem = "unknown option '" + argument + "'";
-            return;
-        }
-        std::size_t equals = argument.find('=');
-        std::string given = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-        std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
-        const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
-        bool tooknext = false;
-        if (!option(given, equals == std::string::npos ? nullptr : &value, next, tooknext)) {
-            what = request::wrong;
-            return;
-        }
-        if (tooknext) ++i;
-        if (what != request::format) return;
-    }
-    if (files.empty()) files.push_back("-");
+    if (!readoptions(
+            arguments, options,
+            [this](const std::string& name, const std::string& value) {
+                return option(name, value);
+            },
+            files, problem))
+        what = request::wrong;
 }
 
-bool commandline::option(const std::string& given, const std::string* value,
-                         const std::string* next, bool& tooknext) {
-    const optionspec* found = nullptr;
-    for (const optionspec& o : options) {
-        std::string_view name = o.name;
-        if (name == given) {
-            found = &o;
-            break;
-        }
-        if (!given.empty() && name.substr(0, given.size()) == given) {
-            if (found) {
-                problem = "option '--" + given + "' is ambiguous";
-                return false;
-            }
-            found = &o;
-        }
-    }
-    if (!found) {
-        problem = "unknown option '--" + given + "'";
-        return false;
-    }
-    const std::string name = found->name;
-    if (!found->hasvalue && value) {
-        problem = "option '--" + name + "' takes no value";
-        return false;
-    }
-    if (found->hasvalue && !value) {
-        if (!next) {
-            problem = "option '--" + name + "' needs a value";
-            return false;
-        }
-        value = next;
-        tooknext = true;
-    }
+optionverdict commandline::option(const std::string& name, const std::string& value) {
     if (name == "to" || name == "from") {
         const bool written = name == "to";
-        const notationrow* row = findnotation(*value);
+        const notationrow* row = findnotation(value);
         if (!row || !(written ? row->writable() : row->readable())) {
-            problem = "unknown notation '" + *value + "': choose " + joined(notations(written));
-            return false;
+            problem = "unknown notation '" + value + "': choose " + joined(notations(written));
+            return optionverdict::wrong;
         }
-        (name == "to" ? notation : from) = *value;
+        (name == "to" ? notation : from) = value;
     } else if (name == "role") {
-        if (!tptpnotation::validrole(*value)) {
-            problem = "unknown role '" + *value + "'";
-            return false;
+        if (!tptpnotation::validrole(value)) {
+            problem = "unknown role '" + value + "'";
+            return optionverdict::wrong;
         }
-        role = *value;
+        role = value;
     } else if (name == "max-output") {
-        if (!bytecount(*value, maxoutput)) {
-            problem = "invalid byte count '" + *value + "'";
-            return false;
+        if (!bytecount(value, maxoutput)) {
+            problem = "invalid byte count '" + value + "'";
+            return optionverdict::wrong;
         }
     } else if (name == "nnf") {
         nnf = true;
-    } else if (name == "help") {
-        what = request::help;
     } else {
-        what = request::version;
+        what = name == "help" ? request::help : request::version;
+        return optionverdict::stop;
     }
-    return true;
+    return optionverdict::next;
 }

@@ -1,6 +1,8 @@
 #ifndef MODALFMT_COMMANDLINE_H
 #define MODALFMT_COMMANDLINE_H
 
+#include "gnuoptions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,11 +40,8 @@ class commandline {
     static std::vector<std::string> notations(bool written);
 
   private:
-    // Handles one option; false if it is wrong (problem then says why). `value` is the
-    // text after "=", or null without one; `next` is the argument after it, taken when the
-    // option needs a value and has no "=".
-    bool option(const std::string& given, const std::string* value, const std::string* next,
-                bool& tooknext);
+    // Handles one option, named in full; `value` is "" for an option without one.
+    optionverdict option(const std::string& name, const std::string& value);
 };
 
 #endif

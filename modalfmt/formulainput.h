@@ -1,0 +1,80 @@
+#ifndef MODALFMT_FORMULAINPUT_H
+#define MODALFMT_FORMULAINPUT_H
+
+#include "formulas/form.h"
+#include "input/fdoutbuf.h"
+#include "input/sourcewindow.h"
+#include "input/textplace.h"
+#include "readers/formulareader.h"
+
+#include <iosfwd>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+using namespace modal;
+
+// Reads inputs one after the other, each a session of its own in the modal language or a file
+// of formulas in another notation, hands on every formula without an error and reports every
+// error in its place, with the line and a caret under it. What becomes of the formulas is the
+// business of the program: modalfmt writes them, modalprove decides them.
+class formulainput {
+  public:
+    // Thrown when the output cannot be written, or would pass its limit: nothing more can be
+    // done then. The message says which, after the program's name and ": ".
+    struct writeerror : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    // The exit statuses: an error in a formula; a file that cannot be read.
+    static constexpr int inputerror = 1;
+    static constexpr int unreadable = 2;
+
+    // Reads the notation `from`; standard input is the descriptor `in`. Messages about a file
+    // begin with `program`.
+    formulainput(const std::string& program, const std::string& from, fdoutbuf& output,
+                 std::ostream& errors, int in);
+    virtual ~formulainput() = default;
+
+    // Reads the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
+    int readfile(const std::string& path);
+
+    // Throws writeerror if `output` has failed to write or has stopped at its limit.
+    static void checkoutput(const fdoutbuf& output);
+
+  protected:
+    fdoutbuf& output;
+    std::ostream out;
+    std::ostream& errors;
+
+    // One formula of the input `file` (as its messages name it), with what the input says of
+    // it when `annotated` (a notation with its own reader, not a session of commands).
+    // Returns an error to report at the formula's place, or "".
+    virtual std::string take(formulareader::entry&& e, const std::string& file, bool annotated) = 0;
+    // A formula of the input `file` that had an error, and so is not handed on: its message
+    // has been written.
+    virtual void rejected(const std::string& file) { (void)file; }
+    // After the last formula of an input.
+    virtual void endfile(const std::string& file) { (void)file; }
+
+  private:
+    std::string program;
+    // The notation of the input, and whether it is read as sessions of commands.
+    bool sessions;
+    std::string from;
+    int in;
+    // Standard input, kept over its sessions: a "-" after another one reads on where the
+    // first one stopped.
+    std::unique_ptr<sourcewindow> stdinwindow;
+
+    int session(sourcewindow& window, const std::string& name);
+    // Read `input`, the text of `window`, and hand on its formulas; true if it had an error.
+    bool readcommands(std::istream& input, sourcewindow& window, const std::string& name);
+    bool readformulas(std::istream& input, sourcewindow& window, const std::string& name);
+    // The one way out for an error in an input: its place, its message, its line and a caret.
+    void report(sourcewindow& window, const std::string& name, textplace at,
+                const std::string& message);
+};
+
+#endif

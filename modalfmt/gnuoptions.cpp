@@ -1,0 +1,74 @@
+#include "gnuoptions.h"
+
+#include <string_view>
+
+namespace {
+
+// The option that `given` names, whole or abbreviated; null, with `problem` set, for none.
+const optionspec* lookup(const std::string& given, std::span<const optionspec> specs,
+                         std::string& problem) {
+    const optionspec* found = nullptr;
+    for (const optionspec& o : specs) {
+        std::string_view name = o.name;
+        if (name == given) return &o;
+        if (!given.empty() && name.substr(0, given.size()) == given) {
+            if (found) {
+                problem = "option '--" + given + "' is ambiguous";
+                return nullptr;
+            }
+            found = &o;
+        }
+    }
+    if (!found) problem = "unknown option '--" + given + "'";
+    return found;
+}
+
+} // namespace
+
+bool readoptions(const std::vector<std::string>& arguments, std::span<const optionspec> specs,
+                 const std::function<optionverdict(const std::string&, const std::string&)>& handle,
+                 std::vector<std::string>& files, std::string& problem) {
+    bool optionsend = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsend || argument == "-" || argument.empty() || argument[0] != '-') {
+            files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsend = true;
+            continue;
+        }
+        if (argument.rfind("--", 0) != 0) {
+            problem = "unknown option '" + argument + "'";
+            return false;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string given =
+            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const optionspec* found = lookup(given, specs, problem);
+        if (!found) return false;
+        const std::string name = found->name;
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!found->hasvalue) {
+                problem = "option '--" + name + "' takes no value";
+                return false;
+            }
+            value = argument.substr(equals + 1);
+        } else if (found->hasvalue) {
+            if (i + 1 >= arguments.size()) {
+                problem = "option '--" + name + "' needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        }
+        switch (handle(name, value)) {
+        case optionverdict::next: break;
+        case optionverdict::wrong: return false;
+        case optionverdict::stop: return true;
+        }
+    }
+    if (files.empty()) files.push_back("-");
+    return true;
+}
