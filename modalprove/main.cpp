@@ -1,0 +1,55 @@
+#include "prover.h"
+#include "proveroptions.h"
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// As for a file that cannot be read.
+constexpr int wrongcommandline = 2;
+
+int run(const proveroptions& settings, fdoutbuf& output, std::ostream& errors) {
+    std::ostream out(&output);
+    int status = 0;
+    switch (settings.what) {
+    case proveroptions::request::wrong:
+        errors << "modalprove: " << settings.problem << " (see modalprove --help)\n";
+        return wrongcommandline;
+    case proveroptions::request::help: out << proveroptions::usage(); break;
+    case proveroptions::request::version: out << "modalprove " MODALPROVE_VERSION "\n"; break;
+    case proveroptions::request::prove: {
+        prover p(settings, output, errors, STDIN_FILENO);
+        for (const std::string& file : settings.files)
+            status = std::max(status, p.provefile(file));
+        break;
+    }
+    }
+    out.flush();
+    formulainput::checkoutput(output);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    fdoutbuf output(STDOUT_FILENO);
+    fdoutbuf errorbuffer(STDERR_FILENO);
+    std::ostream errors(&errorbuffer);
+    try {
+        int status =
+            run(proveroptions(std::vector<std::string>(argv + 1, argv + argc)), output, errors);
+        errors.flush();
+        return status;
+    } catch (const formulainput::writeerror& e) {
+        errors << "modalprove: write error: " << e.what() << "\n" << std::flush;
+        return 1;
+    } catch (const std::exception& e) {
+        errors << "modalprove: internal error: " << e.what() << "\n" << std::flush;
+        return 1;
+    }
+}

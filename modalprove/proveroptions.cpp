@@ -1,0 +1,102 @@
+#include "proveroptions.h"
+
+#include "readers/notationtable.h"
+
+#include <charconv>
+#include <cmath>
+
+using namespace modal;
+
+namespace {
+
+constexpr optionspec options[] = {{"from", true},       {"sat", false},         {"model", true},
+                                  {"time-limit", true}, {"memory-limit", true}, {"jobs", true},
+                                  {"help", false},      {"version", false}};
+
+// A whole decimal number, at least 1; false for anything else.
+bool positive(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && p == end && std::isfinite(value) && value > 0;
+}
+
+} // namespace
+
+const std::string& proveroptions::usage() {
+    static const std::string text = [] {
+        std::string t =
+            "Usage: modalprove [OPTION]... [FILE]...\n"
+            "Decide each formula of the files in the multi-agent modal logic K_n: whether it\n"
+            "is valid (a theorem), or with --sat whether it is satisfiable, and print one SZS\n"
+            "status line for it. With no FILE, or when FILE is -, read standard input.\n"
+            "\n"
+            "  --from=NOTATION       read NOTATION (the default: modal):";
+        for (const notationrow& row : notationtable())
+            if (row.readable()) t += " " + std::string(row.name);
+        t += "\n"
+             "  --sat                 ask whether each formula is satisfiable; a TPTP role\n"
+             "                        decides for the formulas that have one\n"
+             "  --model=FORMAT        follow each Satisfiable and CounterSatisfiable answer\n"
+             "                        with its model in FORMAT: json, tptp, dot or text\n"
+             "  --time-limit=SECONDS  give up on a formula after SECONDS (default: none)\n"
+             "  --memory-limit=MIB    give up on a formula that needs more than MIB\n"
+             "  --jobs=N              decide N formulas at once (output stays in input order)\n"
+             "  --help                show this help and exit\n"
+             "  --version             show the version and exit\n"
+             "\n"
+             "Each formula is named by its TPTP name, or else FILE:N, the Nth formula of FILE\n"
+             "(- for standard input). The status is one of Theorem, CounterSatisfiable,\n"
+             "Satisfiable, Unsatisfiable, Timeout, MemoryOut, Error, GaveUp and\n"
+             "Inappropriate (a TPTP problem in a logic other than K); the reason for each\n"
+             "undecided formula goes to standard error, as do errors in the input.\n"
+             "Exit status: 0 if every formula was decided, 1 if some was not, 2 for a wrong\n"
+             "command line or a file that cannot be read.\n";
+        return t;
+    }();
+    return text;
+}
+
+proveroptions::proveroptions(const std::vector<std::string>& arguments) {
+    if (!readoptions(
+            arguments, options,
+            [this](const std::string& name, const std::string& value) {
+                return option(name, value);
+            },
+            files, problem))
+        what = request::wrong;
+}
+
+optionverdict proveroptions::option(const std::string& name, const std::string& value) {
+    if (name == "from") {
+        const notationrow* row = findnotation(value);
+        if (!row || !row->readable()) {
+            problem = "unknown notation '" + value + "'";
+            return optionverdict::wrong;
+        }
+        from = value;
+    } else if (name == "sat") {
+        sat = true;
+    } else if (name == "model") {
+        if (value != "json" && value != "tptp" && value != "dot" && value != "text") {
+            problem = "unknown model format '" + value + "': choose json, tptp, dot or text";
+            return optionverdict::wrong;
+        }
+        model = value;
+    } else if (name == "time-limit" || name == "memory-limit" || name == "jobs") {
+        double n = 0;
+        if (!positive(value, n) || (name != "time-limit" && n != std::floor(n)) || n > 1e9) {
+            problem = "option '--" + name + "' needs a positive number, not '" + value + "'";
+            return optionverdict::wrong;
+        }
+        if (name == "time-limit")
+            seconds = n;
+        else if (name == "memory-limit")
+            mebibytes = static_cast<std::size_t>(n);
+        else
+            jobs = static_cast<unsigned>(n);
+    } else {
+        what = name == "help" ? request::help : request::version;
+        return optionverdict::stop;
+    }
+    return optionverdict::next;
+}
