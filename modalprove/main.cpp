@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         errors.flush();
         return status;
     } catch (const formulainput::writeerror& e) {
-        errors << "modalprove: write error: " << e.what() << "\n" << std::flush;
+        errors << "modalprove: " << e.what() << "\n" << std::flush;
         return 1;
     } catch (const std::exception& e) {
         errors << "modalprove: internal error: " << e.what() << "\n" << std::flush;

@@ -47,20 +47,23 @@ std::string prover::nameof(const std::string& file, const std::string& tptpname)
     return (file == "<stdin>" ? std::string("-") : file) + ":" + std::to_string(n);
 }
 
-void prover::take(form&& f, const std::string& file, const std::string& name,
-                  const std::string& role) {
-    job j{std::move(f),
-          nameof(file, name),
+std::string prover::take(formulareader::entry&& e, const std::string& file, bool) {
+    job j{std::move(e.formula),
+          nameof(file, e.name),
           settings.sat ? question::satisfiable : question::valid,
           {},
           {}};
     // The role of a TPTP formula says what is asked of it.
-    if (role == "conjecture")
+    if (e.role == "conjecture")
         j.q = question::valid;
-    else if (role == "axiom" || role == "hypothesis")
+    else if (e.role == "axiom" || e.role == "hypothesis")
         j.q = question::satisfiable;
+    if (!e.logic->isK())
+        j.inappropriate =
+            "the formula is meant in the logic " + e.logic->describe() + ", and only K is decided";
     batch.push_back(std::move(j));
     if (batch.size() >= batchmost || settings.jobs == 1) decideall();
+    return {};
 }
 
 void prover::rejected(const std::string& file) {

@@ -21,8 +21,7 @@ class prover : public formulainput {
     int provefile(const std::string& path);
 
   protected:
-    void take(form&& f, const std::string& file, const std::string& name,
-              const std::string& role) override;
+    std::string take(formulareader::entry&& e, const std::string& file, bool annotated) override;
     void rejected(const std::string& file) override;
     void endfile(const std::string& file) override;
 
