@@ -17,3 +17,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* playground_session(const char* text,
     lastresult = sessionjson(std::string_view(text, length), tracelevel);
     return lastresult.c_str();
 }
+
+// The JSON of sessionwhole, as playground_session.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* playground_whole(const char* text, std::size_t length,
+                                                             unsigned tracelevel, const char* what,
+                                                             std::size_t index) {
+    lastresult = sessionwhole(std::string_view(text, length), tracelevel, what, index);
+    return lastresult.c_str();
+}

@@ -34,6 +34,46 @@ std::uint64_t countnodes(const form& f, std::uint64_t limit) {
     return count;
 }
 
+std::uint64_t countnnfnodes(const form& top, std::uint64_t limit) {
+    struct task {
+        const form* f;
+        bool positive;
+    };
+    std::vector<task> todo{{&top, true}};
+    std::uint64_t count = 0;
+    std::uint64_t steps = 0;
+    const std::uint64_t maxsteps = 8 * limit + 64;
+    while (!todo.empty()) {
+        if (count > limit || ++steps > maxsteps) return limit + 1;
+        auto [f, positive] = todo.back();
+        todo.pop_back();
+        if (f->get<variable>()) {
+            count += positive ? 1 : 2; // p or ~p
+        } else if (f->get<nullary>()) {
+            ++count;
+        } else if (const auto* u = f->get<unary>()) {
+            todo.push_back({&u->sub, !positive});
+        } else if (const auto* m = f->get<::modal::modal>()) {
+            ++count;
+            todo.push_back({&m->sub, positive});
+        } else if (const auto* b = f->get<binary>()) {
+            if (b->op == op_equiv) {
+                // (~l | r) & (l | ~r), or its dual: each operand under both polarities.
+                count += 3;
+                for (bool p : {true, false}) {
+                    todo.push_back({&b->left, p});
+                    todo.push_back({&b->right, p});
+                }
+            } else {
+                ++count;
+                todo.push_back({&b->right, positive});
+                todo.push_back({&b->left, b->op == op_imp ? !positive : positive});
+            }
+        }
+    }
+    return count > limit ? limit + 1 : count;
+}
+
 void appendnodes(std::string& out, const form& f) {
     out += '[';
     bool first = true;

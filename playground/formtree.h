@@ -19,6 +19,13 @@ namespace formtree {
 // tree than in memory.
 std::uint64_t countnodes(const form& f, std::uint64_t limit);
 
+// The number of nodes of f.nnf(1), counted without building it and no further than `limit`
+// + 1: an equivalence doubles its operands in the normal form, so that a few hundred bytes
+// of nested <-> have a normal form larger than any memory. A formula that takes more than a
+// few times `limit` steps to count (long chains of ~ cost steps but no nodes) counts as too
+// large as well.
+std::uint64_t countnnfnodes(const form& f, std::uint64_t limit);
+
 void appendnodes(std::string& out, const form& f);
 
 } // namespace formtree

@@ -22,12 +22,19 @@
   const patience = 20000;       // milliseconds a session may take before its worker is stopped
   const linklimit = 60000;      // characters of a link that the page still keeps in the address
   const drawnatonce = 12;       // trees drawn without being asked for
+  const cardsatonce = 25;       // cards of formulas made in one task
   const restartafter = 1000;    // milliseconds of a busy worker after which a new one is started
+  // A text area lays out every line of its text at once: 50,000 lines stall it for a second,
+  // 10^6 for half a minute, and a line of a megabyte for a tenth. A longer session is read in
+  // full but shown only in part, without marks.
+  const editlines = 10000;
+  const editchars = 200000;
+  const shownlines = 1000;
 
   // Read by the browser test: the text, trace level and description of what the page shows,
   // and when the first result appeared (milliseconds since the page started loading).
   const state = (window.playgroundState = {
-    text: null, tracelevel: null, result: null, firstresult: null,
+    session: sessiontext, text: null, tracelevel: null, result: null, failure: null, firstresult: null, wholeurl: null,
   });
 
   let worker = null;
@@ -37,14 +44,79 @@
   let busysince = null;     // when the worker was given a session it has not answered yet
   let typingtimer = null;
   let watchdog = null;
+  let toolong = null;        // a session too long for the text area, which shows its beginning
+  let toolongshown = null;   // that beginning
+  let cardgeneration = 0;   // counts the results shown, so that cards of an old one stop
+  let wholeid = 0;          // the id of the latest request for a text in full
+  const wholes = new Map(); // those requests not answered yet: id -> { resolve, reject }
 
   function startworker() {
     worker = new Worker("worker.js");
     worker.onmessage = (event) => answered(event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      say(`The parser could not be loaded: ${event.message || "unknown error"}.`);
+      failed(`The parser could not be loaded: ${event.message || "unknown error"}.`);
     };
+    // Texts in full that the old worker was asked for are not coming.
+    for (const [, { reject }] of wholes) reject(new Error("the session was read again"));
+    wholes.clear();
+  }
+
+  // The session: what the text area holds, or the one too long for it.
+  function sessiontext() {
+    return toolong !== null ? toolong : session.value;
+  }
+
+  // Counts lines no further than `limit`.
+  function linesupto(text, limit) {
+    let lines = 1;
+    for (let i = text.indexOf("\n"); i >= 0 && lines <= limit; i = text.indexOf("\n", i + 1)) ++lines;
+    return lines;
+  }
+
+  // Puts `text` into the text area, or for a text too long for it its first lines, read-only,
+  // with a note that offers the whole.
+  function setsession(text) {
+    const large = text.length > editchars || linesupto(text, editlines) > editlines;
+    toolong = large ? text : null;
+    const note = $("toolong");
+    session.readOnly = large;
+    if (!large) {
+      session.value = text;
+      note.hidden = true;
+      return;
+    }
+    let end = 0;
+    for (let l = 0; l < shownlines && end >= 0; ++l) end = text.indexOf("\n", end + 1);
+    const start = end < 0 ? text : text.slice(0, end + 1);
+    session.value = start.length > editchars ? start.slice(0, editchars) : start;
+    toolongshown = session.value;
+    const lines = linesupto(text, Infinity);
+    const mib = (text.length / 1048576).toFixed(1);
+    const edit = document.createElement("button");
+    edit.type = "button";
+    edit.textContent = "Edit the beginning";
+    edit.addEventListener("click", () => {
+      setsession(session.value);
+      typed();
+      session.focus();
+    });
+    note.replaceChildren(
+      `This session of ${lines} lines (${mib} million characters) is too long to edit here: it is ` +
+      `read in full, and the box shows its first ${session.value.length} characters. `,
+      wholebuttons(() => Promise.resolve({ text, cut: false }), "the session"), " ", edit);
+    note.hidden = false;
+  }
+
+  // A paste or a drop that makes the session too long for the text area goes to setsession.
+  function inserted(event, data) {
+    const text = data && data.getData("text/plain");
+    if (!text || toolong !== null ||
+        (text.length <= editchars && linesupto(text, editlines) <= editlines)) return;
+    event.preventDefault();
+    const value = session.value;
+    setsession(value.slice(0, session.selectionStart) + text + value.slice(session.selectionEnd));
+    typed();
   }
 
   function say(text) {
@@ -65,17 +137,19 @@
     }
     busysince = performance.now();
     const id = (posted = ++sent);
-    requested = { text: session.value, tracelevel: tracelevel.value };
-    worker.postMessage({ id, text: requested.text, tracelevel: Number(requested.tracelevel) });
+    requested = { text: sessiontext(), tracelevel: tracelevel.value };
+    worker.postMessage({ id, kind: "session", text: requested.text, tracelevel: Number(requested.tracelevel) });
     watchdog = setTimeout(() => {
       worker.terminate();
       startworker();
       busysince = null;
-      say(`Stopped: this session took more than ${patience / 1000} seconds. Edit it to try again.`);
+      failed(`Stopped: this session took more than ${patience / 1000} seconds. Edit it to try again.`);
     }, patience);
   }
 
   function typed() {
+    // Something other than the user, who cannot type into it, changed the shortened text.
+    if (toolong !== null && session.value !== toolongshown) setsession(session.value);
     // What is on its way is out of date now.
     ++sent;
     clearTimeout(watchdog);
@@ -85,37 +159,93 @@
   }
 
   function answered(message) {
+    if (message.kind === "whole") {
+      const pending = wholes.get(message.id);
+      if (!pending) return;
+      wholes.delete(message.id);
+      if (message.failure !== undefined) pending.reject(new Error(message.failure));
+      else pending.resolve(message.whole);
+      return;
+    }
     if (message.id === posted) busysince = null;
     if (message.id !== sent) return; // out of date: a newer session is on its way
     clearTimeout(watchdog);
     if (message.failure !== undefined) {
-      say(`The parser failed: ${message.failure}`);
+      failed(`The parser failed: ${message.failure}`);
       return;
     }
     const result = message.result;
     if (result.failure !== undefined) {
-      say(`modalrepl: internal error: ${result.failure}`);
+      failed(`modalrepl: internal error: ${result.failure}`);
       return;
     }
     show(result, message.milliseconds);
   }
 
+  // What the page shows when a session could not be read: that, and nothing of an older one.
+  function failed(text) {
+    say(text);
+    const note = document.createElement("p");
+    note.className = "failure";
+    note.setAttribute("role", "alert");
+    note.textContent = text;
+    $("commands").replaceChildren(note);
+    $("errors").replaceChildren();
+    $("output").replaceChildren();
+    $("trace").replaceChildren();
+    showmarks(sessiontext(), []);
+    syncscroll();
+    if (requested) {
+      state.text = requested.text;
+      state.tracelevel = requested.tracelevel;
+    }
+    state.result = null;
+    state.failure = text;
+  }
+
+  // A text in full, from the worker: what (see playground/sessionjson.h) and, for a command's
+  // text, the command's number. The session is the one on show.
+  function whole(what, index) {
+    const id = ++wholeid;
+    return new Promise((resolve, reject) => {
+      wholes.set(id, { resolve, reject });
+      worker.postMessage({
+        id, kind: "whole", text: state.text, tracelevel: Number(state.tracelevel), what, index,
+      });
+    });
+  }
+
   // ---------------------------------------------------------------------------------------
   // Positions. The module counts lines from 1 and columns in bytes of UTF-8 from 1.
 
-  function offsetof(text, line, column) {
-    let i = 0;
-    for (let l = 1; l < line; ++l) {
-      const end = text.indexOf("\n", i);
-      if (end < 0) return text.length;
-      i = end + 1;
+  // The offsets in `text` of all the places, in one pass over it, whatever their number.
+  function offsetsof(text, places) {
+    const order = places.map((_, i) => i).sort((a, b) =>
+      places[a].line - places[b].line || places[a].column - places[b].column);
+    const offsets = new Array(places.length);
+    let i = 0;        // offset of the start of line `line`
+    let line = 1;
+    for (const k of order) {
+      const place = places[k];
+      while (line < place.line) {
+        const end = text.indexOf("\n", i);
+        if (end < 0) {
+          i = text.length;
+          line = place.line;
+          break;
+        }
+        i = end + 1;
+        ++line;
+      }
+      let at = i;
+      for (let bytes = place.column - 1; bytes > 0 && at < text.length; ) {
+        const c = text.codePointAt(at);
+        bytes -= c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        at += c >= 0x10000 ? 2 : 1;
+      }
+      offsets[k] = at;
     }
-    for (let bytes = column - 1; bytes > 0 && i < text.length; ) {
-      const c = text.codePointAt(i);
-      bytes -= c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-      i += c >= 0x10000 ? 2 : 1;
-    }
-    return i;
+    return offsets;
   }
 
   // How much of the text at `offset` to mark: a word, a number or an operator, or else one
@@ -129,6 +259,10 @@
   }
 
   function gotooffset(offset) {
+    if (offset > session.value.length) {
+      say("That place is beyond the beginning that the box shows.");
+      return;
+    }
     session.focus();
     session.setSelectionRange(offset, offset);
   }
@@ -138,28 +272,41 @@
 
   function show(result, milliseconds) {
     const text = requested.text;
-    const places = result.errors.map((error) => {
-      const start = offsetof(text, error.line, error.column);
-      return { error, start, end: start + tokenlength(text, start) };
+    // Places are found in the text when they are marked in it, or else when they are asked
+    // for: in a long text they are a walk over megabytes.
+    const marked = text.length <= editchars;
+    const starts = marked ? offsetsof(text, result.errors) : [];
+    const places = result.errors.map((error, i) => {
+      const start = marked ? starts[i] : null;
+      return { error, start, end: marked ? start + tokenlength(text, start) : null };
     });
+    const find = (place) => () => offsetsof(text, [place])[0];
     showmarks(text, places);
-    showerrors(places);
-    showcommands(result.commands, result.commandsleft || 0, text);
-    $("output").textContent = result.output;
+    showerrors(places, result.errorsleft || 0, find);
+    showcommands(result.commands, result.commandsleft || 0, result.commands.map(find));
+    const output = $("output");
+    output.replaceChildren(...longtext(result.output, result.outputcut, () => whole("output"),
+                                       "the program output"));
     showtrace(result);
 
     const commands = result.commands.length + (result.commandsleft || 0);
-    const errors = result.errors.filter((e) => e.kind === "syntax").length;
-    say(`${commands} formula${commands === 1 ? "" : "s"}, ${errors} syntax error${errors === 1 ? "" : "s"}; ` +
-        `read in ${milliseconds.toFixed(1)} ms.`);
+    const errors = result.errors.filter((e) => e.kind === "syntax").length + (result.errorsleft || 0);
+    say(`${commands} formula${commands === 1 ? "" : "s"}, ${errors} syntax error${errors === 1 ? "" : "s"}` +
+        `${result.errorsleft ? " or more" : ""}; read in ${milliseconds.toFixed(1)} ms.`);
     state.text = text;
     state.tracelevel = requested.tracelevel;
     state.result = result;
+    state.failure = null;
     if (state.firstresult === null) state.firstresult = performance.now();
   }
 
-  // The backdrop holds the same text as the text area, under it, with the errors marked.
+  // The backdrop holds the same text as the text area, under it, with the errors marked. A
+  // text too long to lay out twice in a moment has its errors in the list alone.
   function showmarks(text, places) {
+    if (text.length > editchars) {
+      backdrop.replaceChildren();
+      return;
+    }
     const sorted = places.slice().sort((a, b) => a.start - b.start);
     const parts = [];
     let at = 0;
@@ -185,7 +332,7 @@
     backdrop.scrollLeft = session.scrollLeft;
   }
 
-  function showerrors(places) {
+  function showerrors(places, left, find) {
     const list = $("errors");
     const items = places.map(({ error, start }) => {
       const item = document.createElement("li");
@@ -195,7 +342,7 @@
       place.className = "place";
       place.textContent = `line ${error.line}, column ${error.column}`;
       place.setAttribute("aria-label", `Go to line ${error.line}, column ${error.column}`);
-      place.addEventListener("click", () => gotooffset(start));
+      place.addEventListener("click", () => gotooffset(start !== null ? start : find(error)()));
       const message = document.createElement("span");
       message.className = "message";
       message.textContent = error.message;
@@ -216,10 +363,74 @@
       none.textContent = "none";
       items.push(none);
     }
+    if (left > 0) {
+      const more = document.createElement("li");
+      more.className = "none";
+      more.textContent = `…and ${left} more: see the program output.`;
+      items.push(more);
+    }
     list.replaceChildren(...items);
   }
 
-  function row(list, term, value, missing) {
+  // A text that the module may have cut: what it sent, and for a cut one a mark of the cut
+  // and the buttons of wholebuttons.
+  function longtext(value, cut, getwhole, name) {
+    const parts = [document.createTextNode(value)];
+    if (!cut) return parts;
+    const more = document.createElement("span");
+    more.className = "cut";
+    more.append(" … (cut here) ", wholebuttons(getwhole, name));
+    return [parts[0], more];
+  }
+
+  // Buttons that get a whole text (from `getwhole`, a promise of { text, cut }) to open on a
+  // page of its own or to copy; `name` says what it is.
+  function wholebuttons(getwhole, name) {
+    const buttons = document.createElement("span");
+    buttons.className = "whole";
+    const open = document.createElement("button");
+    open.type = "button";
+    open.textContent = "Open all";
+    open.setAttribute("aria-label", `Open all of ${name} on a page of its own`);
+    const copy = document.createElement("button");
+    copy.type = "button";
+    copy.textContent = "Copy all";
+    copy.setAttribute("aria-label", `Copy all of ${name}`);
+    let got = null;
+    const blob = () => {
+      got = got || getwhole().then((w) => {
+        if (w.failure !== undefined) throw new Error(w.failure);
+        if (w.cut) say(`Only the first ${Math.round(w.text.length / 1048576)} MiB of ${name} are kept.`);
+        return new Blob([w.text], { type: "text/plain;charset=utf-8" });
+      });
+      got.catch(() => { got = null; });
+      return got;
+    };
+    open.addEventListener("click", async () => {
+      // Opened at once, while the click still counts as the user's, and filled when it comes.
+      const page = window.open("", "_blank");
+      try {
+        const url = URL.createObjectURL(await blob());
+        state.wholeurl = url;
+        if (page) page.location.href = url;
+      } catch (error) {
+        if (page) page.close();
+        say(`Could not get all of ${name}: ${error.message}`);
+      }
+    });
+    copy.addEventListener("click", async () => {
+      try {
+        await navigator.clipboard.write([new ClipboardItem({ "text/plain": blob() })]);
+        say(`All of ${name} copied.`);
+      } catch (error) {
+        say(`Could not copy ${name}: ${error.message}`);
+      }
+    });
+    buttons.append(open, " ", copy);
+    return buttons;
+  }
+
+  function row(list, term, value, cut, getwhole, missing) {
     const dt = document.createElement("dt");
     dt.textContent = term;
     const dd = document.createElement("dd");
@@ -228,7 +439,7 @@
       dd.textContent = missing;
     } else {
       const code = document.createElement("code");
-      code.textContent = value;
+      code.append(...longtext(value, cut, getwhole, `the ${term.toLowerCase()}`));
       dd.append(code);
     }
     list.append(dt, dd);
@@ -241,61 +452,73 @@
     summary.textContent = `Tree (${command.tree ? command.nodes : `more than ${command.nodes - 1}`} nodes)`;
     details.append(summary);
     const holder = document.createElement("div");
-    holder.className = "tree-scroll";
-    holder.tabIndex = 0;
-    holder.setAttribute("aria-label", `Tree of formula ${index + 1}`);
+    holder.className = "tree-holder";
     details.append(holder);
     const draw = () => {
       if (holder.firstChild) return;
       if (command.tree) {
-        holder.append(modalTree.draw(command.tree, `Tree of ${command.prefix}`));
+        modalTree.view(command.tree, `Tree of formula ${index + 1}`, holder);
       } else {
         holder.textContent = `Too large to draw here: the page draws trees of up to ${command.nodes - 1} nodes.`;
       }
     };
     details.addEventListener("toggle", () => details.open && draw());
-    if (open) {
-      details.open = true;
-      draw();
-    }
-    return details;
+    if (open) details.open = true;
+    return { details, draw: open ? draw : null };
   }
 
-  function showcommands(commands, left, text) {
-    const cards = commands.map((command, index) => {
-      const card = document.createElement("article");
-      card.className = "command";
+  // The cards of the commands, a few at a time: the first at once, the others in tasks of
+  // their own, so that hundreds of them never hold up the page.
+  function showcommands(commands, left, places) {
+    const generation = ++cardgeneration;
+    const holder = $("commands");
+    const card = (command, index) => {
+      const article = document.createElement("article");
+      article.className = "command";
       const heading = document.createElement("h3");
       const place = document.createElement("button");
       place.type = "button";
       place.className = "place";
       place.textContent = `line ${command.line}`;
       place.setAttribute("aria-label", `Go to the command ending on line ${command.line}`);
-      place.addEventListener("click", () => gotooffset(offsetof(text, command.line, command.column)));
+      place.addEventListener("click", () => gotooffset(places[index]()));
       heading.append(place, command.returned ? " RETURN" : " formula");
-      card.append(heading);
+      article.append(heading);
       const list = document.createElement("dl");
       const toolarge = `too large to show (more than ${command.nnfnodes - 1} nodes)`;
-      row(list, "Prefix", command.prefix);
-      row(list, "Infix", command.infix);
-      row(list, "Normal form", command.nnfinfix, toolarge);
-      row(list, "Normal form, prefix", command.nnf, toolarge);
-      card.append(list, treefigure(command, index, index < drawnatonce));
-      return card;
-    });
+      const text = (what) => () => whole(what, index);
+      row(list, "Prefix", command.prefix, command.prefixcut, text("prefix"));
+      row(list, "Infix", command.infix, command.infixcut, text("infix"));
+      row(list, "Normal form", command.nnfinfix, command.nnfinfixcut, text("nnfinfix"), toolarge);
+      row(list, "Normal form, prefix", command.nnf, command.nnfcut, text("nnf"), toolarge);
+      const tree = treefigure(command, index, index < drawnatonce);
+      article.append(list, tree.details);
+      return { article, draw: tree.draw };
+    };
+    const tail = [];
     if (left > 0) {
       const more = document.createElement("p");
       more.className = "note";
       more.textContent = `…and ${left} more formula${left === 1 ? "" : "s"}: see the program output.`;
-      cards.push(more);
+      tail.push(more);
     }
-    if (cards.length === 0) {
+    if (commands.length === 0) {
       const none = document.createElement("p");
       none.className = "note";
       none.textContent = "No formula echoed yet: end a command with ;";
-      cards.push(none);
+      tail.push(none);
     }
-    $("commands").replaceChildren(...cards);
+    holder.replaceChildren(...tail);
+    const batch = (from) => {
+      if (generation !== cardgeneration) return; // a newer result has taken the panel
+      const made = commands.slice(from, from + cardsatonce).map((c, i) => card(c, from + i));
+      const first = holder.querySelector(":scope > p.note");
+      for (const { article } of made) holder.insertBefore(article, first);
+      // Drawn once in place, where the panel's width is known.
+      for (const { draw } of made) if (draw) draw();
+      if (from + cardsatonce < commands.length) setTimeout(() => batch(from + cardsatonce), 0);
+    };
+    batch(0);
   }
 
   function showtrace(result) {
@@ -303,29 +526,33 @@
     const trace = $("trace");
     if (result.trace === undefined) {
       note.textContent = "Choose a trace level to see the parser's states, shifts, reductions and recovery.";
-      trace.textContent = "";
+      trace.replaceChildren();
       return;
     }
-    note.textContent = result.tracecut
-      ? "The trace is long: only its beginning is shown."
-      : `What the parser prints at trace level ${requested.tracelevel}.`;
-    trace.textContent = result.trace;
+    note.textContent = `What the parser prints at trace level ${requested.tracelevel}` +
+      `${result.tracecut ? ": it is long, and only its beginning is shown here." : "."}`;
+    trace.replaceChildren(...longtext(result.trace, result.tracecut, () => whole("trace"), "the trace"));
   }
 
   // ---------------------------------------------------------------------------------------
   // The link: ?f= holds the session.
 
-  function linkfor(text) {
+  function linkfor(text, level) {
     const url = new URL(location.href);
-    url.search = text ? `?f=${encodeURIComponent(text)}` : "";
+    const query = [];
+    if (text) query.push(`f=${encodeURIComponent(text)}`);
+    if (level !== "0") query.push(`trace=${level}`);
+    url.search = query.length ? `?${query.join("&")}` : "";
     url.hash = "";
     return url;
   }
 
   function keeplink() {
-    const url = linkfor(session.value);
-    if (url.href.length > linklimit) {
-      history.replaceState(null, "", linkfor("").href);
+    // A text that cannot fit is not encoded at all: a pasted benchmark has megabytes.
+    const text = sessiontext();
+    const url = text.length > linklimit ? null : linkfor(text, tracelevel.value);
+    if (url === null || url.href.length > linklimit) {
+      history.replaceState(null, "", linkfor("", tracelevel.value).href);
       share.value = "(this session is too long for a link)";
       return;
     }
@@ -345,13 +572,21 @@
 
   // ---------------------------------------------------------------------------------------
 
-  const given = new URLSearchParams(location.search).get("f");
-  session.value = given !== null ? given : example;
+  const query = new URLSearchParams(location.search);
+  const given = query.get("f");
+  setsession(given !== null ? given : example);
+  const level = query.get("trace");
+  if (level !== null && [...tracelevel.options].some((o) => o.value === level)) {
+    tracelevel.value = level;
+    if (level !== "0") $("trace-details").open = true;
+  }
   keeplink();
   startworker();
   read();
 
   session.addEventListener("input", typed);
+  session.addEventListener("paste", (event) => inserted(event, event.clipboardData));
+  session.addEventListener("drop", (event) => inserted(event, event.dataTransfer));
   session.addEventListener("scroll", syncscroll);
   session.addEventListener("keydown", (event) => {
     if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
@@ -361,6 +596,7 @@
   });
   tracelevel.addEventListener("change", () => {
     if (tracelevel.value !== "0") $("trace-details").open = true;
+    keeplink();
     read();
   });
   $("copy").addEventListener("click", copylink);

@@ -1,7 +1,8 @@
 // Prints the page's description of the session on standard input, computed natively, so that
-// the browser test can compare the page with the library as the program links it.
+// the browser test can compare the page with the library as the program links it; with `what`
+// and `index`, one of its texts in full instead (see sessionjson.h).
 //
-//     sessionjson [tracelevel] < session
+//     sessionjson [tracelevel [what [index]]] < session
 
 #include "sessionjson.h"
 
@@ -13,6 +14,11 @@
 int main(int argc, char** argv) {
     unsigned tracelevel = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 0;
     std::string text(std::istreambuf_iterator<char>(std::cin), {});
-    std::cout << sessionjson(text, tracelevel) << "\n";
+    if (argc > 2) {
+        std::size_t index = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0;
+        std::cout << sessionwhole(text, tracelevel, argv[2], index) << "\n";
+    } else {
+        std::cout << sessionjson(text, tracelevel) << "\n";
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Runs the sessions in the WebAssembly module, away from the page, so that typing stays
-// responsive while a long session is read. One message in, { text, tracelevel }, gives one
-// message out: the session's description (see playground/sessionjson.h) or a failure.
+// responsive while a long session is read. A message { id, kind: "session", text, tracelevel }
+// gives { id, result } with the session's description (see playground/sessionjson.h); one of
+// kind "whole", with `what` and `index` too, gives { id, kind, whole } with that text in full.
+// Either gives { id, failure } when the module fails.
 "use strict";
 
 importScripts("modal.js");
@@ -12,29 +14,47 @@ function ready() {
   return module;
 }
 
-function describe(m, text, tracelevel) {
+// Calls `entry` of the module with the text of the session as its first two arguments and
+// returns the JSON it gives, parsed.
+function call(m, entry, text, ...rest) {
   const size = m.lengthBytesUTF8(text) + 1;
   const buffer = m._malloc(size);
   try {
     m.stringToUTF8(text, buffer, size);
-    return JSON.parse(m.UTF8ToString(m._playground_session(buffer, size - 1, tracelevel)));
+    return JSON.parse(m.UTF8ToString(entry(buffer, size - 1, ...rest)));
   } finally {
     m._free(buffer);
+  }
+}
+
+function callwhole(m, text, tracelevel, what, index) {
+  const size = m.lengthBytesUTF8(what) + 1;
+  const name = m._malloc(size);
+  try {
+    m.stringToUTF8(what, name, size);
+    return call(m, m._playground_whole, text, tracelevel, name, index);
+  } finally {
+    m._free(name);
   }
 }
 
 ready();
 
 onmessage = async (event) => {
-  const { id, text, tracelevel } = event.data;
+  const { id, kind, text, tracelevel } = event.data;
   try {
     const m = await ready();
     const started = performance.now();
-    const result = describe(m, text, tracelevel);
-    postMessage({ id, result, milliseconds: performance.now() - started });
+    if (kind === "whole") {
+      const whole = callwhole(m, text, tracelevel, event.data.what, event.data.index || 0);
+      postMessage({ id, kind, whole });
+    } else {
+      const result = call(m, m._playground_session, text, tracelevel);
+      postMessage({ id, kind, result, milliseconds: performance.now() - started });
+    }
   } catch (error) {
     // An abort leaves the module unusable: the next session gets a new one.
     module = null;
-    postMessage({ id, failure: String(error && error.message ? error.message : error) });
+    postMessage({ id, kind, failure: String(error && error.message ? error.message : error) });
   }
 };

@@ -75,6 +75,32 @@ TREES = [
     ("$x = p; ($x & $x) | []$x;", ["|", "&", "p", "p", "[#1]", "p"]),
 ]
 
+def nested_equivalences(n):
+    text = "p0"
+    for i in range(1, n + 1):
+        text = f"({text} <-> p{i})"
+    return text + ";"
+
+
+# Sessions that a page could choke on, as JavaScript expressions that make their text in the
+# page itself (a text handed over by the driver would cost the page as much as reading it),
+# and whether they come as a paste.
+HOSTILE = [
+    # The 280-byte session, and the same with its formula echoed (2^20 leaves) and normalised.
+    ("doubling", "'$x = $x & $x;\\n'.repeat(20)", False),
+    ("doubling, echoed", "'$x = p;\\n' + '$x = $x & $x;\\n'.repeat(20) + '$x;\\nNNF(~$x);\\n'", False),
+    ("10^6 conjunctions", "'p' + ' & p'.repeat(1e6) + ';'", True),
+    ("10^6 commands", "'p & q;\\n'.repeat(1e6)", True),
+    ("3*10^5 errors", "'& ;\\n'.repeat(3e5)", True),
+    ("26 nested <->", repr(nested_equivalences(26)), False),
+]
+
+# Two trees of about 2,000 nodes: a chain 1,000 deep and a wide one built from balanced
+# halves (2^(k+1) - 1 nodes for k doublings): 1023 + 511 + 255 + 127 + 63 + 15 + 5 + 1.
+CHAIN = " & ".join(f"p{i}" for i in range(1000)) + ";"
+WIDE = ("$a = p;\n" + "".join(f"$a{k} = $a; $a = $a & $a;\n" for k in range(10)) +
+        "~(((($a9 & $a8) & $a7) & $a6) & ($a5 & $a3));\n")
+
 TRACED = [
     "p & [a]q;\n",
     "(p & ) | q;\nRETURN r;\n",
@@ -183,7 +209,7 @@ class Playground(unittest.TestCase):
         """Waits until the page shows the result for what the text area holds now."""
         condition = """
             const s = window.playgroundState;
-            return s !== undefined && s.text === document.getElementById('session').value &&
+            return s !== undefined && s.text === s.session() &&
                 s.tracelevel === document.getElementById('tracelevel').value;"""
         try:
             WebDriverWait(self.driver, 30, poll_frequency=0.05).until(
@@ -440,6 +466,261 @@ class Playground(unittest.TestCase):
         self.assertEqual(columns[0], columns[1])
         self.assertTrue(columns[2])
         self.driver.save_screenshot(OPTIONS.screenshot.replace(".png", "-phone.png"))
+
+    # ---------------------------------------------------------------------------------------
+    # Hostile input, long texts and failures.
+
+    def longestpause(self, expression, paste):
+        """Puts the text that `expression` makes into the session, as a paste or as typing
+        does, waits for its result, and returns the longest time in milliseconds that the
+        page's main thread was busy meanwhile: the longest task that the browser reports,
+        or the longest gap between two animation frames, whichever is longer."""
+        self.settext("")
+        self.script("""
+            const watch = window.watch = {longest: 0, frames: 0, last: performance.now()};
+            watch.observer = new PerformanceObserver((list) => {
+                for (const e of list.getEntries()) watch.longest = Math.max(watch.longest, e.duration);
+            });
+            watch.observer.observe({type: 'longtask'});
+            const frame = (now) => {
+                watch.longest = Math.max(watch.longest, now - watch.last);
+                watch.last = now;
+                if (!watch.stopped) requestAnimationFrame(frame);
+            };
+            requestAnimationFrame(frame);""")
+        self.script("""
+            const text = eval(arguments[0]);
+            const area = document.getElementById('session');
+            if (arguments[1]) {
+                area.focus();
+                area.select();
+                const data = new DataTransfer();
+                data.setData('text/plain', text);
+                const paste = new ClipboardEvent('paste', {clipboardData: data, cancelable: true});
+                if (area.dispatchEvent(paste)) document.execCommand('insertText', false, text);
+            } else {
+                area.value = text;
+                area.dispatchEvent(new Event('input'));
+            }""", expression, paste)
+        self.waitforresult()
+        # The frames after the result, where the page lays out what it put in.
+        time.sleep(0.5)
+        return self.script("""
+            const watch = window.watch;
+            watch.stopped = true;
+            watch.observer.takeRecords().forEach(e => { watch.longest = Math.max(watch.longest, e.duration); });
+            watch.observer.disconnect();
+            return watch.longest;""")
+
+    def test_hostile_sessions_never_block_the_page(self):
+        self.open()
+        # What the page takes for a session that it is meant for, many cards of small
+        # formulas, on this machine and at this moment: the bound for the others scales
+        # with it, so that a slow machine does not fail the test, but a stall still does.
+        usual = self.longestpause("'p & [a]q -> <>r;\\n'.repeat(400)", False)
+        bound = max(100, 3 * usual)
+        pauses = {}
+        for name, expression, paste in HOSTILE:
+            with self.subTest(session=name):
+                pauses[name] = self.longestpause(expression, paste)
+                self.assertLess(pauses[name], bound)
+                result = self.result()
+                self.assertIsNone(self.script("return window.playgroundState.failure;"))
+                if name == "26 nested <->":
+                    # Counted, not built: too large to show, and the rest is there.
+                    command = result["commands"][0]
+                    self.assertGreater(command["nnfnodes"], 100000)
+                    self.assertIsNone(command["nnf"])
+                    self.assertEqual(command["nodes"], 53)
+                if name == "doubling, echoed":
+                    self.assertTrue(result["outputcut"])
+                    self.assertTrue(all(c["prefixcut"] and c["infixcut"] and c["nnf"] is None
+                                        for c in result["commands"]))
+                    self.assertEqual(self.script(
+                        "return document.querySelectorAll('#commands .cut button').length;"), 8)
+                if paste and name != "10^6 conjunctions":
+                    # Too many lines for the text area: it shows the beginning, read-only.
+                    shown = self.script("""
+                        const area = document.getElementById('session');
+                        return [area.readOnly, area.value.split('\\n').length,
+                                window.playgroundState.session().length,
+                                document.getElementById('toolong').hidden];""")
+                    self.assertEqual(shown[:2], [True, 1001])
+                    self.assertGreater(shown[2], 10 ** 6)
+                    self.assertFalse(shown[3])
+        print(f"\nplayground: longest main-thread pause {', '.join(f'{n} {ms:.0f} ms' for n, ms in pauses.items())}; "
+              f"{usual:.0f} ms for 400 small formulas", file=sys.stderr)
+
+    def whole(self, button):
+        """The text that a cut text's 'Open all' button opens."""
+        before = self.driver.window_handles
+        self.script("window.playgroundState.wholeurl = null;")
+        button.click()
+        WebDriverWait(self.driver, 30).until(
+            lambda d: d.execute_script("return window.playgroundState.wholeurl;"))
+        opened = [w for w in self.driver.window_handles if w not in before]
+        self.assertEqual(len(opened), 1)
+        main = self.driver.current_window_handle
+        self.driver.switch_to.window(opened[0])
+        self.driver.close()
+        self.driver.switch_to.window(main)
+        return self.driver.execute_async_script("""
+            fetch(window.playgroundState.wholeurl).then(r => r.text()).then(arguments[0]);""")
+
+    def test_cut_texts_open_in_full(self):
+        self.open()
+        text = "$x = p & [a]q;\n" + "$x = $x | $x;\n" * 8 + "$x;\n"
+        self.settext(text)
+        result = self.result()
+        native = nativedescription(text)
+        self.assertEqual(result, native)
+        command = result["commands"][0]
+        self.assertTrue(command["prefixcut"] and command["infixcut"])
+        buttons = self.driver.find_elements(By.XPATH, "//article[1]//button[text()='Open all']")
+        self.assertEqual(len(buttons), 4)
+        for button, what in zip(buttons, ("prefix", "infix", "nnfinfix", "nnf")):
+            with self.subTest(text=what):
+                full = json.loads(run(os.path.join(OPTIONS.native, "playground", "sessionjson"),
+                                      text, "0", what, "0"))
+                self.assertFalse(full["cut"])
+                self.assertEqual(self.whole(button), full["text"])
+                self.assertTrue(full["text"].startswith(command[what]))
+        # The program output, cut too when a formula is long enough.
+        self.settext(text + "$x = $x & $x;\n" * 5 + "$x;\n")
+        self.assertTrue(self.result()["outputcut"])
+        button = self.driver.find_element(By.CSS_SELECTOR, "#output .cut button")
+        self.assertEqual(self.whole(button), nativeoutput(text + "$x = $x & $x;\n" * 5 + "$x;\n"))
+
+    def test_failure_replaces_the_older_result(self):
+        self.open()
+        self.settext("p & q;\n")
+        self.assertEqual(len(self.result()["commands"]), 1)
+        # The parser's own normal form of this one passes any memory the page has.
+        self.settext(f"NNF({nested_equivalences(30)[:-1]});\n")
+        failure = self.script("return window.playgroundState.failure;")
+        self.assertIsNotNone(failure)
+        self.assertIsNone(self.result())
+        shown = self.script("""
+            return [document.querySelector('#commands').textContent,
+                    document.querySelectorAll('#commands .command').length,
+                    document.getElementById('output').textContent,
+                    document.getElementById('errors').children.length];""")
+        self.assertEqual(shown[0], failure)
+        self.assertEqual(shown[1:], [0, "", 0])
+        # And the next session is read again.
+        self.settext("r;\n")
+        self.assertEqual(self.text("output"), nativeoutput("r;\n"))
+
+    # ---------------------------------------------------------------------------------------
+    # The tree view.
+
+    def treeview(self):
+        """What the last tree shows: its panel, its root's box, how many node boxes lie in the
+        panel, and the view box."""
+        return self.script("""
+            const svgs = document.querySelectorAll('#commands svg.tree');
+            const svg = svgs[svgs.length - 1];
+            const panel = svg.getBoundingClientRect();
+            const inside = (r) => r.width > 0 && r.left >= panel.left - 1 && r.right <= panel.right + 1 &&
+                r.top >= panel.top - 1 && r.bottom <= panel.bottom + 1;
+            const boxes = [...svg.querySelectorAll('g.node rect')].map(r => r.getBoundingClientRect());
+            const root = svg.querySelector('g.node[data-node="0"] rect').getBoundingClientRect();
+            return {panel: [panel.width, panel.height], root: inside(root),
+                    rootwidth: root.width, visible: boxes.filter(inside).length,
+                    shown: Number(svg.dataset.shown), folded: Number(svg.dataset.folded),
+                    view: svg.getAttribute('viewBox').split(' ').map(Number)};""")
+
+    def test_large_trees_open_with_the_root_in_view(self):
+        for width in (1280, 500):
+            self.driver.set_window_size(width, 900)
+            for name, text in (("chain", CHAIN), ("wide", WIDE)):
+                with self.subTest(width=width, tree=name):
+                    self.open("?f=" + urllib.parse.quote(text))
+                    command = self.result()["commands"][-1]
+                    self.assertEqual(command["nodes"], 1999 if name == "chain" else 2000)
+                    view = self.treeview()
+                    self.assertGreater(view["panel"][1], 100)
+                    self.assertTrue(view["root"], view)
+                    # Not a blank view: a good part of what is drawn is in the panel.
+                    self.assertGreaterEqual(view["visible"], min(10, view["shown"]))
+                    self.assertGreater(view["folded"], 0)
+                    # The labels are drawn large enough to read.
+                    self.assertGreater(view["rootwidth"], 12)
+                    if name == "wide":
+                        self.script("""
+                            const svgs = document.querySelectorAll('#commands svg.tree');
+                            svgs[svgs.length - 1].scrollIntoView({block: 'center'});""")
+                        self.driver.save_screenshot(
+                            OPTIONS.screenshot.replace(".png", f"-tree-{width}.png"))
+
+    def test_tree_zoom_move_and_unfold(self):
+        self.open("?f=" + urllib.parse.quote(WIDE))
+        svg = self.driver.find_elements(By.CSS_SELECTOR, "#commands svg.tree")[-1]
+        fitted = self.treeview()
+        # Keys: + zooms in about the middle, an arrow moves, 0 fits again.
+        svg.send_keys("+")
+        zoomed = self.treeview()["view"]
+        self.assertAlmostEqual(zoomed[2], fitted["view"][2] / 1.25, delta=0.5)
+        svg.send_keys(Keys.ARROW_RIGHT)
+        moved = self.treeview()["view"]
+        self.assertGreater(moved[0], zoomed[0])
+        self.assertEqual(moved[2:], zoomed[2:])
+        svg.send_keys("0")
+        self.assertEqual(self.treeview()["view"], fitted["view"])
+        # The mouse: a drag moves the view with it; Ctrl+wheel zooms.
+        webdriver.ActionChains(self.driver).move_to_element(svg).click_and_hold() \
+            .move_by_offset(40, 25).release().perform()
+        dragged = self.treeview()["view"]
+        scale = fitted["panel"][0] / fitted["view"][2]
+        self.assertAlmostEqual(dragged[0], fitted["view"][0] - 40 / scale, delta=2 / scale)
+        self.assertAlmostEqual(dragged[1], fitted["view"][1] - 25 / scale, delta=2 / scale)
+        self.script("""
+            const svg = arguments[0], r = svg.getBoundingClientRect();
+            svg.dispatchEvent(new WheelEvent('wheel', {deltaY: -300, ctrlKey: true, bubbles: true,
+                cancelable: true, clientX: r.left + 10, clientY: r.top + 10}));""", svg)
+        self.assertLess(self.treeview()["view"][2], dragged[2])
+        # Touch: two fingers spread apart zoom in.
+        svg.send_keys("0")
+        self.script("""
+            const svg = arguments[0], r = svg.getBoundingClientRect();
+            const at = (id, x, type) => svg.dispatchEvent(new PointerEvent(type, {pointerId: id,
+                pointerType: 'touch', isPrimary: id === 1, clientX: r.left + x,
+                clientY: r.top + 50, bubbles: true}));
+            at(1, 100, 'pointerdown'); at(2, 200, 'pointerdown');
+            at(2, 210, 'pointermove'); at(2, 300, 'pointermove');
+            at(1, 100, 'pointerup'); at(2, 300, 'pointerup');""", svg)
+        pinched = self.treeview()["view"]
+        self.assertAlmostEqual(pinched[2], fitted["view"][2] * 110 / 200, delta=1)
+        # A knob unfolds what it stands for, by click or by key.
+        svg.send_keys("0")
+        knob = svg.find_element(By.CSS_SELECTOR, "g.knob")
+        hidden = int(knob.find_element(By.TAG_NAME, "text").text.lstrip("+"))
+        self.script("arguments[0].dispatchEvent(new MouseEvent('click', {bubbles: true}));", knob)
+        after = self.treeview()
+        self.assertGreater(after["shown"], fitted["shown"])
+        self.assertLessEqual(after["shown"], fitted["shown"] + hidden)
+        knob = svg.find_element(By.CSS_SELECTOR, "g.knob")
+        self.script("arguments[0].focus();", knob)
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        self.assertGreater(self.treeview()["shown"], after["shown"])
+        self.driver.find_elements(By.XPATH, "//button[text()='Unfold all']")[-1].click()
+        everything = self.treeview()
+        self.assertEqual((everything["shown"], everything["folded"]), (2000, 0))
+        self.assertTrue(everything["root"])
+
+    def test_link_keeps_the_trace_level(self):
+        text = "p & [a]q;\n"
+        self.open("?f=" + urllib.parse.quote(text) + "&trace=2")
+        self.assertEqual(self.driver.find_element(By.ID, "tracelevel").get_property("value"), "2")
+        self.assertTrue(self.driver.find_element(By.ID, "trace-details").get_property("open"))
+        self.assertEqual(self.text("trace"), nativedescription(text, 2)["trace"])
+        Select(self.driver.find_element(By.ID, "tracelevel")).select_by_value("3")
+        self.waitforresult()
+        query = urllib.parse.parse_qs(urllib.parse.urlparse(self.driver.current_url).query)
+        self.assertEqual(query, {"f": [text], "trace": ["3"]})
+        self.driver.refresh()
+        self.waitforresult()
+        self.assertEqual(self.text("trace"), nativedescription(text, 3)["trace"])
 
     def test_screenshot(self):
         self.driver.set_window_size(1280, 1000)
