@@ -4,6 +4,14 @@
 
 namespace modal {
 
+std::string_view agent::number() const {
+    const std::string& name = getstring();
+    if (name.size() < 2 || name[0] != '#') return {};
+    for (std::size_t i = 1; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return {};
+    return std::string_view(name).substr(1);
+}
+
 void agent::printall(std::ostream& out) {
     out << "Table of Agents = {";
     const char* separator = " ";

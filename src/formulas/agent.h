@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace modal {
@@ -27,6 +28,13 @@ class agent {
     agent(const char* name) : agent(std::string(name)) {}
 
     const std::string& getstring() const { return entry->first; }
+
+    // The digits of an agent that the input named by a number (the agent #3 of [3]p, #1 of
+    // []p), empty for an agent named by an identifier.
+    std::string_view number() const;
+
+    // One name is one entry.
+    bool operator==(const agent& other) const { return entry == other.entry; }
 
     static table& getmap() {
         static table map;

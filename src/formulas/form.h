@@ -81,6 +81,9 @@ class form {
     // another. For a program that only writes the normal form out.
     form sharednnf(int polarity) const;
 
+    // Whether both handles hold the same node, or neither holds one.
+    bool samenode(const form& other) const { return ptr.get() == other.ptr.get(); }
+
     // Number of handles that share this node (0 without a node); for tests.
     std::uint64_t use_count() const { return ptr.use_count(); }
 };
