@@ -1,13 +1,12 @@
 #include "formulainput.h"
 
 #include "readers/notationtable.h"
-#include "syntax/parser.h"
+#include "syntax/commandreader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <istream>
-#include <limits>
 #include <optional>
 #include <unistd.h>
 #include <utility>
@@ -59,46 +58,23 @@ int formulainput::session(sourcewindow& window, const std::string& name) {
     return anyerror ? inputerror : 0;
 }
 
-// Each command learns at its end whether it had an error: the parser reports errors as it
-// finds them, and then hands on the command, repaired, when its ; has been read.
 bool formulainput::readcommands(std::istream& input, sourcewindow& window,
                                 const std::string& name) {
-    varstore<form> store;
-    tokenizer tok(filereader(&input, name));
-    parser p(tok, store, out);
-    // Recovery goes on to the end of the command however long it is, so that the commands
-    // after a bad one are still read.
-    p.patience = std::numeric_limits<std::uint32_t>::max();
-    bool commandfailed = false;
-    bool anyerror = false;
-    p.onerror = [&](const errorreport& e) {
+    return ::modal::readcommands(
+        input, name,
+        [&](form* f, bool failed, textplace) {
+            if (failed)
+                rejected(name);
+            else if (f)
+                take(formulareader::entry(std::move(*f), {}), name, false);
+        },
+        [&](const errorreport& e) {
+            report(window, name, {e.line, e.column, e.offset}, e.message);
+        },
         // Input that ends because it could not be read is reported as that, once, after it.
-        if (!window.failure().empty() && e.offending && e.offending->type == sym_EOF) return;
-        // Each command gets a message for its first error; one that follows an earlier error
-        // closely is taken for a consequence of it.
-        const bool shown = e.what == errorreport::kind::undefined || !e.quiet || !commandfailed;
-        commandfailed = true;
-        anyerror = true;
-        if (shown) report(window, name, {e.line, e.column, e.offset}, e.message);
-    };
-    p.oncommand = [&](const parser::command& c) {
-        if (std::exchange(commandfailed, false)) {
-            rejected(name);
-            return;
-        }
-        switch (c.what) {
-        case parser::command::kind::echo:
-        case parser::command::kind::returning:
-            take(formulareader::entry(std::move(*c.formula), {}), name, false);
-            break;
-        case parser::command::kind::assignment:
-            store.assign(std::string(c.name), *c.formula);
-            break;
-        case parser::command::kind::skipped: break;
-        }
-    };
-    p.parse(sym_Session);
-    return anyerror;
+        [&](const errorreport& e) {
+            return !window.failure().empty() && e.offending && e.offending->type == sym_EOF;
+        });
 }
 
 // A reader reports a formula's error and passes the formula over itself: what it hands on
