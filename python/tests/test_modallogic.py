@@ -1,0 +1,151 @@
+"""The Python module as its users call it; the README's example in its section on Python."""
+
+import os
+import pathlib
+import re
+import subprocess
+import sys
+
+import pytest
+
+import modallogic
+from modallogic import Formula, ModalSyntaxError, parse
+
+
+def one(text, notation="modal"):
+    formulas = parse(text, notation)
+    assert len(formulas) == 1, formulas
+    return formulas[0]
+
+
+def describe(f):
+    """Every node from the top, left to right, as kind, name or agent."""
+    parts = []
+    todo = [f]
+    while todo:
+        g = todo.pop()
+        parts.append(g.kind if g.name is None and g.agent is None
+                     else f"{g.kind}:{g.name}" if g.name is not None else f"{g.kind}:{g.agent!r}")
+        todo.extend(reversed(g.children))
+    return " ".join(parts)
+
+
+def test_kinds_children_names_and_agents():
+    f = one("~p & (TRUE | FALSE) -> ([a]q <-> <3>r | []s)")
+    assert describe(f) == ("imp and not var:p or true false equiv box:'a' var:q "
+                           "or dia:3 var:r box:1 var:s")
+    assert isinstance(f.children, tuple) and len(f.children) == 2
+    assert all(isinstance(c, Formula) for c in f.children)
+    assert one("p").children == ()
+    assert one("p").agent is None and one("[a]p").name is None
+
+
+def test_text_in_every_notation():
+    f = one("~[a](p -> <2>q)")
+    assert str(f) == "~[a](p -> <2>q)"
+    assert repr(f) == "<Formula ~[a](p -> <2>q)>"
+    assert f.to("prefix") == "~( [ a ]( ->( p, < #2 >( q ) ) ) )"
+    assert f.to("unicode") == "¬[a](p → ⟨2⟩q)"
+    assert f.to("json").startswith('{"op":"not"')
+    for notation in ("latex", "tptp", "dot", "fol"):
+        assert f.to(notation)
+    with pytest.raises(ValueError):
+        f.to("modal")
+    with pytest.raises(ValueError):
+        f.to("nonsense")
+
+
+def test_equality_and_hash_follow_the_structure():
+    assert one("(p & q)") == one("p&q") and hash(one("(p & q)")) == hash(one("p&q"))
+    assert one("[]p") == one("[1]p")
+    distinct = ["p", "q", "~p", "p & q", "q & p", "p | q", "[a]p", "[b]p", "<a>p", "TRUE",
+                "(p & q) & r", "p & (q & r)"]
+    assert len({one(t) for t in distinct}) == len(distinct)
+    assert one("p") != "p" and not (one("p") == 1)
+
+
+def test_nnf():
+    assert one("~(p -> [a]q)").nnf() == one("p & <a>~q")
+    assert str(one("~(p <-> q)").nnf()) == "~p & q | p & ~q"
+
+
+def test_one_formula_needs_no_semicolon_and_sessions_work():
+    assert str(one("p & [a]q")) == "p & [a]q"
+    texts = [str(f) for f in parse("$x = p -> q;\nNNF(~$x);\n$x & r;\nRETURN s; t;")]
+    assert texts == ["p & ~q", "(p -> q) & r", "s"]
+    assert parse("") == [] and parse("// nothing\n") == []
+
+
+def test_other_notations():
+    assert one("tff(k, axiom, p & {$box} @ (q)).", "tptp") == one("p & []q")
+    assert one("box p -> dia q;", "lwb") == one("[]p -> <>q")
+    assert one("□p → ◇q", "unicode") == one("[]p -> <>q")
+    with pytest.raises(ValueError):
+        parse("p", "prefix")
+
+
+def test_syntax_errors_carry_their_places():
+    with pytest.raises(ModalSyntaxError) as caught:
+        parse("p;\n(p & ) | q;\n$y;")
+    e = caught.value
+    assert isinstance(e, ValueError)
+    assert (e.line, e.column, e.message) == (2, 6, "unexpected RIGHTPAR")
+    assert str(e) == "line 2, column 6: unexpected RIGHTPAR"
+    assert [(x.line, x.column, x.message) for x in e.errors] == [
+        (2, 6, "unexpected RIGHTPAR"), (3, 1, "undefined meta-variable $y")]
+    with pytest.raises(ModalSyntaxError) as caught:
+        parse("p & ")
+    assert (caught.value.line, caught.value.column) == (1, 5)
+    with pytest.raises(ModalSyntaxError) as caught:
+        parse("tff(a, axiom, p & ).", "tptp")
+    assert caught.value.line == 1 and caught.value.message
+
+
+DEPTH = 100000
+
+
+@pytest.mark.parametrize("shape", [("~[a](", ")"), ("(p -> ", ")"), ("(", " & p)")])
+def test_deep_formulas(shape):
+    """Nothing recurses on the engine's side: every call works 10^5 levels deep."""
+    opening, closing = shape
+    text = opening * DEPTH + "q" + closing * DEPTH
+    f = one(text)
+    assert f == one(text) and hash(f) == hash(one(text))
+    assert one(str(f)) == f
+    for notation in ("prefix", "infix", "unicode", "latex", "tptp", "dot", "json", "fol"):
+        assert f.to(notation)
+    assert f.nnf().nnf() == f.nnf()
+    # Down the deep path, one level at a time.
+    g, levels = f, 0
+    while g.children:
+        g, levels = max(g.children, key=lambda c: len(c.children)), levels + 1
+    assert levels >= DEPTH
+    del f, g
+
+
+def test_deep_formula_in_a_fresh_interpreter():
+    """A crash would take the interpreter with it: run it in one of its own."""
+    code = ("import modallogic; f = modallogic.parse('~' * 100000 + '(' * 100000 + 'p' + "
+            "')' * 100000)[0]; print(f.nnf().kind, len(str(f)))")
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["var", str(100000 + 1)]
+
+
+def readme_example():
+    """The first python block of the README's section on Python, and the block after it."""
+    readme = pathlib.Path(os.environ["MODAL_SOURCE_DIR"], "README.md").read_text()
+    section = re.search(r"^## Using the Python module\n(.*?)(?=^## )", readme, re.M | re.S)
+    assert section, "README.md has no section '## Using the Python module'"
+    blocks = re.findall(r"^```(\w*)\n(.*?)^```$", section.group(1), re.M | re.S)
+    assert len(blocks) >= 2 and blocks[0][0] == "python", blocks
+    return blocks[0][1], blocks[1][1]
+
+
+def test_readme_example():
+    program, expected = readme_example()
+    run = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
+                         timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == expected
