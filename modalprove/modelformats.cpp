@@ -77,8 +77,7 @@ void writedot(const kripkemodel& m, std::ostream& out) {
 }
 
 void writetext(const kripkemodel& m, std::ostream& out) {
-    out << m.worlds << (m.worlds == 1 ? " world" : " worlds") << ", the formula's at w" << m.root
-        << "\n";
+    out << m.worlds << (m.worlds == 1 ? " world" : " worlds") << ", root w" << m.root << "\n";
     for (std::size_t w = 0; w < m.worlds; ++w) {
         out << "w" << w << ":";
         if (m.true_atoms[w].empty()) out << " (no atom true)";
