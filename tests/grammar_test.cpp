@@ -53,7 +53,7 @@ TEST(Grammar, TheCommandLanguage) {
 // by number.
 std::map<std::size_t, std::vector<std::string>> commentsabove(const std::string& source,
                                                               const std::string& kind) {
-    const std::regex definition("^[a-z_:0-9]+ parser::" + kind + "([0-9]+)\\(\\)( const)? \\{$");
+    const std::regex definition("^[a-z_:0-9]+&? parser::" + kind + "([0-9]+)\\(\\)( const)? \\{$");
     std::map<std::size_t, std::vector<std::string>> found;
     std::vector<std::string> comments;
     std::istringstream lines(source);

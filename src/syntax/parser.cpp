@@ -543,9 +543,9 @@ form parser::body25() {
 }
 
 // Var -> ID
-// The parse itself passes the text on where it lies (relabel), which is what this returns.
-std::string parser::body26() {
-    return std::move(topsymbol(1).get<std::string>());
+// The text is passed on where it lies: the Var's attribute is the ID's.
+std::string& parser::body26() {
+    return topsymbol(1).get<std::string>();
 }
 
 // Index -> ID
@@ -561,32 +561,123 @@ agent parser::body28() {
 // ---------------------------------------------------------------------------------------------
 // The engine.
 
-// Pops the right-hand side of `rule` and pushes its left-hand side, building the attribute
-// in place on the stack.
-template <typename T> inline void parser::reduceto(std::size_t rule, T&& value) {
-    const grammar::rule& shape = grammar::rules[rule];
-    if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
-    // Every rule with an action has a right-hand side: its first symbol's slot becomes the
-    // left-hand side, which saves a pop and a push.
-    popstacks(shape.length - 1);
-    statestack.back() = grammargoto(shape.lhs, statestack.size() - 2);
-    symbol& result = symbolstack.back();
-    result.type = shape.lhs;
-    // The slot mostly holds an emptied value of the same kind: assigning skips a destruction.
-    using value_type = std::decay_t<T>;
-    if (value_type* slot = std::get_if<value_type>(&result.attr))
+namespace {
+
+// Puts `value` into the attribute of `result`, now of type `lhs`. The slot mostly holds an
+// emptied value of the same kind: assigning skips a destruction. A reference is to the slot's
+// own attribute, which then stays where it lies.
+template <typename T>
+[[gnu::always_inline]] inline void settop(symbol& result, symboltype lhs, T&& value) {
+    result.type = lhs;
+    using value_type = std::remove_cvref_t<T>;
+    if constexpr (std::is_lvalue_reference_v<T>)
+        return;
+    else if constexpr (std::is_same_v<value_type, attribute>)
+        result.attr = std::move(value);
+    else if (value_type* slot = std::get_if<value_type>(&result.attr))
         *slot = std::forward<T>(value);
     else
         result.attr.template emplace<value_type>(std::forward<T>(value));
 }
 
-// A rule of one symbol whose action passes that symbol's attribute on (as body26 does) keeps
-// the attribute where it lies: the text of an ID is not moved out and back in.
-void parser::relabel(std::size_t rule) {
-    const grammar::rule& shape = grammar::rules[rule];
-    if (tracelevel >= 2) tracereduction(shape.lhs, shape.length);
-    statestack.back() = grammargoto(shape.lhs, statestack.size() - 2);
-    symbolstack.back().type = shape.lhs;
+} // namespace
+
+template <std::size_t rule> inline decltype(auto) parser::action() {
+    static_assert(rule < grammar::numberofrules);
+    if constexpr (rule <= 1)
+        return std::monostate{}; // the Session rules have none
+    else if constexpr (rule == 2)
+        return body2();
+    else if constexpr (rule == 3)
+        return body3();
+    else if constexpr (rule == 4)
+        return body4();
+    else if constexpr (rule == 5)
+        return body5();
+    else if constexpr (rule == 6)
+        return body6();
+    else if constexpr (rule == 7)
+        return body7();
+    else if constexpr (rule == 8)
+        return body8();
+    else if constexpr (rule == 9)
+        return body9();
+    else if constexpr (rule == 10)
+        return body10();
+    else if constexpr (rule == 11)
+        return body11();
+    else if constexpr (rule == 12)
+        return body12();
+    else if constexpr (rule == 13)
+        return body13();
+    else if constexpr (rule == 14)
+        return body14();
+    else if constexpr (rule == 15)
+        return body15();
+    else if constexpr (rule == 16)
+        return body16();
+    else if constexpr (rule == 17)
+        return body17();
+    else if constexpr (rule == 18)
+        return body18();
+    else if constexpr (rule == 19)
+        return body19();
+    else if constexpr (rule == 20)
+        return body20();
+    else if constexpr (rule == 21)
+        return body21();
+    else if constexpr (rule == 22)
+        return body22();
+    else if constexpr (rule == 23)
+        return body23();
+    else if constexpr (rule == 24)
+        return body24();
+    else if constexpr (rule == 25)
+        return body25();
+    else if constexpr (rule == 26)
+        return body26();
+    else if constexpr (rule == 27)
+        return body27();
+    else
+        return body28();
+}
+
+// Replaces the top `length` symbols, with their states, by one symbol of type `lhs` carrying
+// `value` and the state that `lhs` leads to. The first symbol's slot becomes the left-hand side,
+// which saves a pop and a push. Every rule's reduction has its length as a constant, so that
+// the pops unroll; `reduce` passes any length.
+template <typename Length, typename T>
+inline void parser::replace(symboltype lhs, Length length, T&& value) {
+    static_assert(!std::is_lvalue_reference_v<T> ||
+                      std::is_same_v<Length, std::integral_constant<std::size_t, 1>>,
+                  "only a rule of one symbol passes that symbol's attribute on where it lies");
+    if (tracelevel >= 2) tracereduction(lhs, length);
+    if (length == 0) {
+        const std::size_t target = gototarget(lhs, statestack.size() - 1);
+        pushsymbol(lhs, attribute(std::forward<T>(value)));
+        statestack.push_back(target);
+        return;
+    }
+    popstacks(length - 1);
+    statestack.back() = gototarget(lhs, statestack.size() - 2);
+    settop(symbolstack.back(), lhs, std::forward<T>(value));
+}
+
+// A rule's action runs while its right-hand side is on the stacks, before anything is popped.
+template <std::size_t rule> inline void parser::apply() {
+    constexpr const grammar::rule& shape = grammar::rules[rule];
+    replace(shape.lhs, std::integral_constant<std::size_t, shape.length>{}, action<rule>());
+}
+
+inline void parser::actonid(bool formula) {
+    symbol& id = symbolstack.back();
+    if (!formula) {
+        settop(id, grammar::rules[relabelrule].lhs, action<relabelrule>());
+        return;
+    }
+    // The Var between the two is never seen: its type is not written.
+    action<relabelrule>();
+    settop(id, grammar::rules[formulafromvar].lhs, action<formulafromvar>());
 }
 
 // Reduces `rule` if its condition allows; a negative condition also cancels the shift.
@@ -620,39 +711,39 @@ std::int16_t parser::condition(std::size_t rule) const {
 
 void parser::applyrule(std::size_t rule) {
     switch (rule) {
-    case 0:
-    case 1: reduce(grammar::rules[rule].lhs, attribute(), grammar::rules[rule].length); return;
-    case 2: reduceto(rule, body2()); return;
-    case 3: reduceto(rule, body3()); return;
-    case 4: reduceto(rule, body4()); return;
-    case 5: reduceto(rule, body5()); return;
-    case 6: reduceto(rule, body6()); return;
-    case 7: reduceto(rule, body7()); return;
-    case 8: reduceto(rule, body8()); return;
-    case 9: reduceto(rule, body9()); return;
-    case 10: reduceto(rule, body10()); return;
-    case 11: reduceto(rule, body11()); return;
-    case 12: reduceto(rule, body12()); return;
-    case 13: reduceto(rule, body13()); return;
-    case 14: reduceto(rule, body14()); return;
-    case 15: reduceto(rule, body15()); return;
-    case 16: reduceto(rule, body16()); return;
-    case 17: reduceto(rule, body17()); return;
-    case 18: reduceto(rule, body18()); return;
-    case 19: reduceto(rule, body19()); return;
-    case 20: reduceto(rule, body20()); return;
-    case 21: reduceto(rule, body21()); return;
-    case 22: reduceto(rule, body22()); return;
-    case 23: reduceto(rule, body23()); return;
-    case 24: reduceto(rule, body24()); return;
-    case 25: reduceto(rule, body25()); return;
-    case relabelrule: relabel(rule); return;
+    case 0: apply<0>(); return;
+    case 1: apply<1>(); return;
+    case 2: apply<2>(); return;
+    case 3: apply<3>(); return;
+    case 4: apply<4>(); return;
+    case 5: apply<5>(); return;
+    case 6: apply<6>(); return;
+    case 7: apply<7>(); return;
+    case 8: apply<8>(); return;
+    case 9: apply<9>(); return;
+    case 10: apply<10>(); return;
+    case 11: apply<11>(); return;
+    case 12: apply<12>(); return;
+    case 13: apply<13>(); return;
+    case 14: apply<14>(); return;
+    case 15: apply<15>(); return;
+    case 16: apply<16>(); return;
+    case 17: apply<17>(); return;
+    case 18: apply<18>(); return;
+    case 19: apply<19>(); return;
+    case 20: apply<20>(); return;
+    case 21: apply<21>(); return;
+    case 22: apply<22>(); return;
+    case 23: apply<23>(); return;
+    case 24: apply<24>(); return;
+    case 25: apply<25>(); return;
+    case 26: apply<26>(); return;
+    case 27: apply<27>(); return;
+    case 28: apply<28>(); return;
     case formulafromid:
-        statestack.back() = grammargoto(grammar::rules[formulafromvar].lhs, statestack.size() - 2);
-        makeformula(symbolstack.back());
+        statestack.back() = gototarget(grammar::rules[formulafromvar].lhs, statestack.size() - 2);
+        actonid(true);
         return;
-    case 27: reduceto(rule, body27()); return;
-    case 28: reduceto(rule, body28()); return;
     default: throw std::logic_error("reducing unknown rule");
     }
 }
@@ -765,15 +856,13 @@ void parser::runplain() {
         if (step.isbylookahead() && !lookahead) {
             // The token is made right on the stack, since most are shifted at once; one that
             // is not goes back to be the lookahead.
-            makeroom();
-            symbol& next = symbolstack.emplace_back(nexttoken{tok});
+            symbol& next = pushsymbol(nexttoken{tok});
             symboltype t = next.type;
             if (known(t)) {
                 step = plainsteps(state, t);
                 if (step.isshift()) {
-                    if (step.relabels()) relabel(next, step);
-                    statestack.push_back(step.target());
-                    countsymbol();
+                    if (step.relabels()) actonid(step.makesformula());
+                    shifted(step.target());
                     continue;
                 }
             }
@@ -791,7 +880,7 @@ void parser::runplain() {
         }
         if (step.isshift()) {
             pushlookahead(step.target());
-            if (step.relabels()) relabel(symbolstack.back(), step);
+            if (step.relabels()) actonid(step.makesformula());
         } else if (step.isgeneral())
             return;
         else {
@@ -799,22 +888,6 @@ void parser::runplain() {
             applyrule(step.rule());
         }
     }
-}
-
-// A shifted ID becomes the Var that it is reduced to, or the Formula that the Var is reduced to
-// in turn, as the actions of those rules would make it.
-void parser::relabel(symbol& id, plannedstep step) {
-    if (step.makesformula())
-        makeformula(id);
-    else
-        id.type = grammar::rules[relabelrule].lhs;
-}
-
-// What the actions of Var -> ID and Formula -> Var make of an ID.
-void parser::makeformula(symbol& id) {
-    form f(std::move(std::get<std::string>(id.attr)));
-    id.type = grammar::rules[formulafromvar].lhs;
-    id.attr.emplace<form>(std::move(f));
 }
 
 void parser::tracereduction(symboltype lhs, std::size_t length) const {
@@ -829,18 +902,7 @@ inline void parser::popstacks(std::size_t length) {
     }
 }
 
-namespace {
-constexpr std::size_t longestrule() {
-    std::size_t longest = 0;
-    for (const grammar::rule& r : grammar::rules)
-        longest = std::max<std::size_t>(longest, r.length);
-    return longest;
-}
-} // namespace
-
 void parser::settopsize(std::size_t symbols) {
-    static_assert(longestrule() < lowest,
-                  "the top must keep the longest right-hand side and the state below it");
     if (states() > 0) throw std::logic_error("resizing the top of stacks in use");
     topsize = std::max<std::size_t>(symbols, 2);
     std::vector<std::size_t>().swap(statestack);
@@ -881,12 +943,7 @@ void parser::refill() {
 }
 
 void parser::reduce(symboltype lhs, attribute&& value, std::size_t length) {
-    if (tracelevel >= 2) tracereduction(lhs, length);
-    popstacks(length);
-    makeroom();
-    std::size_t target = gototarget(lhs, statestack.size() - 1);
-    symbolstack.emplace_back(lhs, std::move(value));
-    statestack.push_back(target);
+    replace(lhs, length, std::move(value));
 }
 
 void parser::shift(std::size_t target) {
@@ -901,15 +958,13 @@ void parser::shift(std::size_t target) {
 }
 
 void parser::pushlookahead(std::size_t target) {
-    makeroom();
     // Most terminals carry nothing; making those afresh is cheaper than moving the variant.
     if (std::holds_alternative<std::monostate>(lookahead->attr))
-        symbolstack.emplace_back(lookahead->type);
+        pushsymbol(lookahead->type);
     else
-        symbolstack.push_back(std::move(*lookahead));
-    statestack.push_back(target);
+        pushsymbol(std::move(*lookahead));
     lookahead.reset();
-    countsymbol();
+    shifted(target);
 }
 
 parser::steptaken parser::generalstep() {
@@ -1141,13 +1196,9 @@ bool parser::recover(const symbolset& terminators) {
                         << "recovery will be into state " << target << "\n";
                 }
                 cutto(i + 1);
-                makeroom();
-                symbolstack.push_back(recover_symbol());
+                pushsymbol(recover_symbol());
                 statestack.push_back(state);
-                makeroom();
-                symbolstack.push_back(std::move(*lookahead));
-                statestack.push_back(target);
-                lookahead.reset();
+                pushlookahead(target);
                 if (tracelevel >= 2)
                     out << "recovery complete"
                         << "\n";

@@ -5,6 +5,7 @@
 #include "deepstack.h"
 #include "densetable.h"
 #include "errorreport.h"
+#include "grammar.h"
 #include "plannedstep.h"
 #include "symbol.h"
 #include "tokenizer.h"
@@ -211,7 +212,7 @@ class parser {
     form body23();
     form body24();
     form body25();
-    std::string body26();
+    std::string& body26();
     agent body27();
     agent body28();
 
@@ -257,29 +258,28 @@ class parser {
         std::size_t target = shiftto(from, lhs);
         return target < nstates ? target : shifts.at(statesymbol(from, lhs));
     }
-    // The same for a left-hand side from the grammar, whose type needs no check.
-    std::size_t grammargoto(symboltype lhs, std::size_t below) const {
-        std::size_t from = statestack[below];
-        if (from < nstates)
-            if (std::size_t target = shiftindex(from, lhs); target < nstates) return target;
-        return shifts.at(statesymbol(from, lhs));
-    }
     [[gnu::always_inline]] inline void popstacks(std::size_t length);
     // The top holds up to `topsize` symbols. When it is full, all but its top `kept()` go to
     // `deep`, and they come back half a top at a time when a reduction finds it low: below
     // `lowest` states, the longest right-hand side with the state below it, which an action and
     // its goto read.
     std::size_t topsize = 4096;
-    static constexpr std::size_t lowest = 5;
+    static constexpr std::size_t lowest = grammar::longestrule + 1;
     std::size_t kept() const { return std::min<std::size_t>(64, topsize / 2); }
     // `lowest` while `deep` holds anything, 0 while it is empty, so that a shallow parse never
     // refills.
     std::size_t lowmark = 0;
-    // Before the push of a symbol. Whether the top's symbols fill their room is the test that
-    // the push makes anyway; the room grows to `topsize` before anything spills.
-    void makeroom() {
+    // The one push of a symbol. Whether the top's symbols fill their room is the test that the
+    // push makes anyway; the room grows to `topsize` before anything spills.
+    template <typename... A> symbol& pushsymbol(A&&... a) {
         if (symbolstack.size() == symbolstack.capacity()) [[unlikely]]
             spill();
+        return symbolstack.emplace_back(std::forward<A>(a)...);
+    }
+    // The end of every shift, once the shifted symbol is on top.
+    void shifted(std::size_t target) {
+        statestack.push_back(target);
+        countsymbol();
     }
     // Before a reduction: the action and the goto read the right-hand side and the state below
     // it.
@@ -295,12 +295,15 @@ class parser {
     // Pops states with their symbols until the whole stack holds n states.
     void cutto(std::size_t n);
     void tracereduction(symboltype lhs, std::size_t length) const;
-    // Made in every case of applyrule, where the rule is a constant: its length and left-hand
-    // side then are too, and the pops unroll.
-    template <typename T> [[gnu::always_inline]] inline void reduceto(std::size_t rule, T&& value);
-    void relabel(std::size_t rule);
-    void relabel(symbol& id, plannedstep step);
-    void makeformula(symbol& id);
+    // The action of a rule, by its number: what its left-hand side is to carry.
+    template <std::size_t rule> [[gnu::always_inline]] inline decltype(auto) action();
+    // The one reduction, which `reduce` and every rule take (see parser.cpp).
+    template <typename Length, typename T>
+    [[gnu::always_inline]] inline void replace(symboltype lhs, Length length, T&& value);
+    template <std::size_t rule> [[gnu::always_inline]] inline void apply();
+    // The actions of Var -> ID and, for a Formula, Formula -> Var on the ID on top, where the
+    // plan takes their reductions as part of one step.
+    [[gnu::always_inline]] inline void actonid(bool formula);
     char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;
