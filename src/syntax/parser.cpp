@@ -255,14 +255,8 @@ void writeprefix(std::ostream& out, const char* label, const form& f, const char
 
 parser::parser(tokenizer& tok, varstore<form>& store, std::ostream& out)
     : tok(tok), store(store), out(out), nstates(reductioninfo.size()),
-      shiftindex(nstates, static_cast<std::uint32_t>(nstates)), candidateindex(nstates, nullptr),
       plainsteps(nstates, plannedstep::general()) {
     settopsize(topsize);
-    for (const auto& [key, target] : shifts)
-        if (indexed(key.state, key.type) && target < nstates)
-            shiftindex(key.state, key.type) = static_cast<std::uint32_t>(target);
-    for (const auto& [key, list] : reductions)
-        if (indexed(key.state, key.type)) candidateindex(key.state, key.type) = &list;
     for (std::size_t s = 0; s < nstates; ++s)
         if (std::size_t r = recovertarget(s); r < nstates)
             for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
@@ -270,20 +264,15 @@ parser::parser(tokenizer& tok, varstore<form>& store, std::ostream& out)
     planplainsteps();
 }
 
-char parser::kindof(std::size_t state) const {
-    return state < nstates ? reductioninfo[state].first : reductioninfo.at(state).first;
-}
-
 std::size_t parser::recovertarget(std::size_t state) const {
     return shiftafterrecover(state, sym_recover);
 }
 
 std::size_t parser::shiftafterrecover(std::size_t state, symboltype t) const {
-    char kind = kindof(state);
-    return kind == 'N' || kind == 'D' || kind == 'H' ? shiftto(state, t) : nstates;
+    return offered(state, t).shift;
 }
 
-std::size_t parser::shiftslow(std::size_t state, symboltype t) const {
+std::size_t parser::shiftto(std::size_t state, symboltype t) const {
     auto it = shifts.find(statesymbol(state, t));
     return it == shifts.end() ? nstates : it->second;
 }
@@ -680,18 +669,6 @@ inline void parser::actonid(bool formula) {
     settop(id, grammar::rules[formulafromvar].lhs, action<formulafromvar>());
 }
 
-// Reduces `rule` if its condition allows; a negative condition also cancels the shift.
-bool parser::reducerule(std::size_t rule, bool& shiftcancelled) {
-    std::int16_t verdict = condition(rule);
-    if (verdict < 0) shiftcancelled = true;
-    if (verdict <= 0) return false;
-    readytoreduce();
-    // The tables name rules of the grammar only; what applyrule takes beyond them is the plan's.
-    if (rule >= grammar::numberofrules) throw std::logic_error("reducing unknown rule");
-    applyrule(rule);
-    return true;
-}
-
 std::int16_t parser::condition(std::size_t rule) const {
     switch (rule) {
     case 10: return cond10();
@@ -752,40 +729,15 @@ void parser::applyrule(std::size_t rule) {
 // is a shift or a reduction; general for anything else. Planned by the constructor, while
 // there is no lookahead: the conditions read it, so each type is put there in turn.
 plannedstep parser::plainstep(std::size_t state, symboltype t) {
-    auto reduction = [](std::size_t rule) {
-        return rule < grammar::numberofrules ? plannedstep::reduction(rule)
-                                             : plannedstep::general();
-    };
-    auto [kind, rule] = reductioninfo[state];
-    std::size_t target = shiftto(state, t);
-    auto shiftstep = [&] {
-        return target < nstates ? plannedstep::shift(target) : plannedstep::general();
-    };
     lookahead.emplace(t);
+    offer o = offered(state, t);
     plannedstep step = plannedstep::general();
-    switch (kind) {
-    case 'N': step = shiftstep(); break;
-    case 'D':
-        step = target < nstates      ? shiftstep()
-               : condition(rule) > 0 ? reduction(rule)
-                                     : plannedstep::general();
-        break;
-    case 'H': {
-        const std::vector<std::size_t>* list = candidateindex(state, t);
-        bool cancelled = false;
-        bool decided = false;
-        for (std::size_t k = 0; list && k < list->size() && !decided; ++k) {
-            std::int16_t verdict = condition((*list)[k]);
-            if (verdict < 0) cancelled = true;
-            if (verdict > 0) {
-                step = reduction((*list)[k]);
-                decided = true;
-            }
-        }
-        if (!decided && !cancelled) step = shiftstep();
-        break;
-    }
-    default: break;
+    if (o.recognised) {
+        if (std::size_t k = choose(o); k < o.nrules) {
+            // The tables name rules of the grammar only; the general loop reports any other.
+            if (o.rules[k] < grammar::numberofrules) step = plannedstep::reduction(o.rules[k]);
+        } else if (o.shift < nstates)
+            step = plannedstep::shift(o.shift);
     }
     lookahead.reset();
     return step;
@@ -794,9 +746,10 @@ plannedstep parser::plainstep(std::size_t state, symboltype t) {
 void parser::planplainsteps() {
     plainfirst.assign(nstates, plannedstep::general());
     for (std::size_t s = 0; s < nstates; ++s) {
-        auto [kind, rule] = reductioninfo[s];
+        const char kind = reductioninfo[s].first;
+        // The lookahead that a 'T' state does not read is only there for the planning.
         if (kind == 'T') {
-            if (rule < grammar::numberofrules) plainfirst[s] = plannedstep::reduction(rule);
+            plainfirst[s] = plainstep(s, sym_EOF);
             continue;
         }
         if (kind != 'N' && kind != 'D' && kind != 'H') continue;
@@ -967,69 +920,78 @@ void parser::pushlookahead(std::size_t target) {
     shifted(target);
 }
 
-parser::steptaken parser::generalstep() {
-    std::size_t state = statestack.back();
-    char kind = state < nstates ? reductioninfo[state].first : reductioninfo.at(state).first;
-    std::size_t shiftcandidate = nstates;
-    // At most one rule of its own, or a list from `reductions`; never copied.
-    const std::size_t* candidates = nullptr;
-    std::size_t ncandidates = 0;
+parser::offer parser::offered(std::size_t state, symboltype t) const {
+    const auto& [kind, rule] = state < nstates ? reductioninfo[state] : reductioninfo.at(state);
+    offer o{nstates, nullptr, 0, true};
+    switch (kind) {
+    case 'T': // reduces without reading a lookahead
+        o.rules = &rule;
+        o.nrules = 1;
+        break;
+    case 'D': // shifts what it can and reduces its rule on anything else
+        o.shift = shiftto(state, t);
+        if (o.shift >= nstates) {
+            o.rules = &rule;
+            o.nrules = 1;
+        }
+        break;
+    case 'N': o.shift = shiftto(state, t); break;
+    case 'H': // the conditions of the candidates decide between them and the shift
+        o.shift = shiftto(state, t);
+        if (auto it = reductions.find(statesymbol(state, t)); it != reductions.end()) {
+            o.rules = it->second.data();
+            o.nrules = it->second.size();
+        }
+        break;
+    default: o.recognised = false;
+    }
+    return o;
+}
 
+std::size_t parser::choose(offer& o) const {
+    for (std::size_t k = 0; k < o.nrules; ++k) {
+        if (tracelevel >= 3) out << "trying to reduce rule " << o.rules[k] << "\n";
+        const std::int16_t verdict = condition(o.rules[k]);
+        if (verdict < 0) o.shift = nstates;
+        if (verdict > 0) return k;
+    }
+    return o.nrules;
+}
+
+parser::steptaken parser::generalstep() {
+    const std::size_t state = statestack.back();
+    const char kind = (state < nstates ? reductioninfo[state] : reductioninfo.at(state)).first;
     if (kind != 'T') ensurelookahead();
     if (tracelevel >= 3 && lookahead) out << "lookahead " << *lookahead << "\n";
 
-    switch (kind) {
-    case 'T':
-        candidates = &reductioninfo[state].second;
-        ncandidates = 1;
-        break;
-    case 'D':
-        shiftcandidate = shiftto(state, lookahead->type);
-        if (shiftcandidate >= nstates) {
-            candidates = &reductioninfo[state].second;
-            ncandidates = 1;
-        }
-        break;
-    case 'N': shiftcandidate = shiftto(state, lookahead->type); break;
-    case 'H': {
-        shiftcandidate = shiftto(state, lookahead->type);
-        const std::vector<std::size_t>* list = nullptr;
-        if (indexed(state, lookahead->type))
-            list = candidateindex(state, lookahead->type);
-        else if (auto it = reductions.find(statesymbol(state, lookahead->type));
-                 it != reductions.end())
-            list = &it->second;
-        if (list) {
-            candidates = list->data();
-            ncandidates = list->size();
-        }
-        break;
+    offer o = offered(state, lookahead ? lookahead->type : sym_EOF);
+    if (!o.recognised) {
+        out << kind << "\n";
+        throw std::logic_error("reduction info not recognized");
     }
-    default: out << kind << "\n"; throw std::logic_error("reduction info not recognized");
-    }
-
     if (tracelevel >= 3) {
-        if (shiftcandidate < nstates) out << "shift candidate " << shiftcandidate << "\n";
-        if (ncandidates > 0) {
+        if (o.shift < nstates) out << "shift candidate " << o.shift << "\n";
+        if (o.nrules > 0) {
             out << "reduction candidates: ";
-            for (std::size_t k = 0; k < ncandidates; ++k)
-                out << candidates[k] << " ";
+            for (std::size_t k = 0; k < o.nrules; ++k)
+                out << o.rules[k] << " ";
             out << "\n";
         } else
             out << "there are no reduction candidates\n";
     }
 
-    bool shiftcancelled = false;
-    for (std::size_t k = 0; k < ncandidates; ++k) {
-        std::size_t rule = candidates[k];
-        if (tracelevel >= 3) out << "trying to reduce rule " << rule << "\n";
-        if (reducerule(rule, shiftcancelled)) return {steptaken::reduced, rule};
+    if (std::size_t k = choose(o); k < o.nrules) {
+        const std::size_t rule = o.rules[k];
+        readytoreduce();
+        // The tables name rules of the grammar only; what applyrule takes beyond them is the
+        // plan's.
+        if (rule >= grammar::numberofrules) throw std::logic_error("reducing unknown rule");
+        applyrule(rule);
+        return {steptaken::reduced, rule};
     }
-    if (shiftcancelled) shiftcandidate = nstates;
-
-    if (shiftcandidate < nstates) {
-        shift(shiftcandidate);
-        return {steptaken::shifted, shiftcandidate};
+    if (o.shift < nstates) {
+        shift(o.shift);
+        return {steptaken::shifted, o.shift};
     }
     return {steptaken::neither, 0};
 }

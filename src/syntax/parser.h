@@ -227,18 +227,31 @@ class parser {
         operator symbol() const { return tok.get(); }
     };
 
-    // Dense copies of `shifts` and `reductions`, so that a step reads an array instead of
-    // hashing. Built by the constructor from the tables.
     std::size_t nstates;
-    // Whether the dense tables have a cell for (state, t).
+    // Whether the plan has a cell for (state, t).
     bool indexed(std::size_t state, symboltype t) const { return state < nstates && known(t); }
-    densetable<std::uint32_t> shiftindex;
-    densetable<const std::vector<std::size_t>*> candidateindex;
     // Bit t is set if some recovery point can go on with symbol type t, so that recovery
     // skips any other lookahead without searching the stack.
     std::uint64_t recoverfollow = 0;
 
-    // The whole step of an untraced parse, decided once per state and lookahead type.
+    // What the tables offer in a state before a lookahead of some type: the shift candidate
+    // (`nstates` for none) and the reduction candidates, in the order they are tried. The one
+    // place that reads the states' kinds: the general loop takes its steps from it, and the
+    // plan is made from it.
+    struct offer {
+        std::size_t shift;
+        const std::size_t* rules;
+        std::size_t nrules;
+        bool recognised; // whether the state's kind is one of the four
+    };
+    offer offered(std::size_t state, symboltype t) const;
+    // The candidate that reduces, the first whose condition allows (`o.nrules` if none); a
+    // negative condition takes the shift away.
+    std::size_t choose(offer& o) const;
+
+    // The one table of untraced parses, made from `offered` once per state and symbol type
+    // (plannedstep.h has its encoding): the step in a state before a lookahead of each type,
+    // and on a nonterminal, the goto.
     std::vector<plannedstep> plainfirst; // by state: the step before a lookahead is read
     densetable<plannedstep> plainsteps;  // by state and lookahead type
     void planplainsteps();
@@ -247,16 +260,13 @@ class parser {
     void runplain();
 
     // The target of (state, t) in `shifts`, or `nstates` if there is none.
-    std::size_t shiftto(std::size_t state, symboltype t) const {
-        if (indexed(state, t)) return shiftindex(state, t);
-        return shiftslow(state, t);
-    }
-    std::size_t shiftslow(std::size_t state, symboltype t) const;
+    std::size_t shiftto(std::size_t state, symboltype t) const;
     // Where `lhs` leads from the state at position `below` of the state stack.
     std::size_t gototarget(symboltype lhs, std::size_t below) const {
         std::size_t from = statestack[below];
-        std::size_t target = shiftto(from, lhs);
-        return target < nstates ? target : shifts.at(statesymbol(from, lhs));
+        if (indexed(from, lhs))
+            if (plannedstep go = plainsteps(from, lhs); go.isshift()) return go.gototarget();
+        return shifts.at(statesymbol(from, lhs));
     }
     [[gnu::always_inline]] inline void popstacks(std::size_t length);
     // The top holds up to `topsize` symbols. When it is full, all but its top `kept()` go to
@@ -304,12 +314,10 @@ class parser {
     // The actions of Var -> ID and, for a Formula, Formula -> Var on the ID on top, where the
     // plan takes their reductions as part of one step.
     [[gnu::always_inline]] inline void actonid(bool formula);
-    char kindof(std::size_t state) const;
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;
     // Where `t` leads after _recover_ has been shifted into `state`, or `nstates`.
     std::size_t shiftafterrecover(std::size_t state, symboltype t) const;
-    bool reducerule(std::size_t rule, bool& shiftcancelled);
     // The condition of `rule` on the current lookahead; 1 for a rule without one.
     std::int16_t condition(std::size_t rule) const;
     // Reduces `rule` without asking its condition.

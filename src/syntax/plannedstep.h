@@ -9,7 +9,7 @@ namespace modal {
 
 // A step of an untraced parse, planned once for a state and the type of the lookahead: the
 // conditions of the rules read nothing but that type, so the general loop would decide the
-// same each time. One of
+// same each time. For a nonterminal, the shift is the goto that a reduction to it takes. One of
 //   a shift to a state, which may also relabel: the target would at once reduce the shifted
 //       ID to a Var (Var -> ID, whose action only passes the text on), so the step goes
 //       straight to where the Var leads and relabels the symbol on the way; where the Var
@@ -51,6 +51,8 @@ class plannedstep {
     constexpr std::size_t target() const {
         return static_cast<std::size_t>(relabels() ? code & ~(relabelbit | formulabit) : code);
     }
+    // The target of a shift that relabels nothing, as a goto never does.
+    constexpr std::size_t gototarget() const { return static_cast<std::size_t>(code); }
     constexpr bool isgeneral() const { return code == -1; }
     constexpr bool isbylookahead() const {
         return code == std::numeric_limits<std::int32_t>::min();
