@@ -2,10 +2,12 @@
 // Nothing here walks a formula: children are made when they are asked for, one level at a
 // time, and every conversion is the library's, which needs no recursion at any depth.
 
+#include "decision/decider.h"
 #include "formulas/formview.h"
 #include "readers/parse.h"
 
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <charconv>
 #include <cstdint>
@@ -25,6 +27,35 @@ py::object agentvalue(const agent& a) {
     std::uint64_t value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return py::int_(value);
+}
+
+constexpr const char* answernames[] = {"yes", "no", "timeout", "memoryout", "stopped", "error"};
+
+question questionnamed(std::string_view name) {
+    if (name == "valid") return question::valid;
+    if (name == "satisfiable") return question::satisfiable;
+    throw py::value_error("no question '" + std::string(name) + "': ask valid or satisfiable");
+}
+
+// The model as its JSON writes it: worlds, root, the atoms true at each world, and the pairs of
+// each agent's relation by the agent's name in prefix notation.
+py::dict modelvalue(const kripkemodel& k) {
+    py::dict model;
+    model["worlds"] = k.worlds;
+    model["root"] = k.root;
+    py::list atoms;
+    for (const std::vector<std::string>& world : k.true_atoms)
+        atoms.append(py::cast(world));
+    model["true"] = atoms;
+    py::dict edges;
+    for (const auto& [name, pairs] : k.edges) {
+        py::list list;
+        for (const auto& [from, to] : pairs)
+            list.append(py::make_tuple(from, to));
+        edges[py::str(name)] = list;
+    }
+    model["edges"] = edges;
+    return model;
 }
 
 std::string describe(const readerror& e) {
@@ -50,6 +81,27 @@ PYBIND11_MODULE(modallogic, m) {
     static py::exception<readerror> syntaxerror(m, "ModalSyntaxError", PyExc_ValueError);
     syntaxerror.doc() = "The text has a syntax error: line, column (both from 1, the column "
                         "in bytes) and message of the first one, and errors, every one.";
+
+    py::class_<decision>(m, "Decision", "What deciding a formula found.")
+        .def_property_readonly(
+            "answer",
+            [](const decision& d) { return answernames[static_cast<std::size_t>(d.result)]; },
+            "'yes' or 'no' to the question; 'timeout', 'memoryout', 'stopped' or 'error' "
+            "without an answer.")
+        .def_property_readonly(
+            "model",
+            [](const decision& d) -> py::object {
+                if (!d.model) return py::none();
+                return modelvalue(*d.model);
+            },
+            "A model of a satisfiable formula, a countermodel of one that is not valid, as a "
+            "dict of worlds, root, true (the atoms true at each world) and edges (each agent's "
+            "pairs of worlds); else None.")
+        .def_readonly("reason", &decision::reason, "Why there is no answer, or ''.")
+        .def("__repr__", [](const decision& d) {
+            return std::string("<Decision ") + answernames[static_cast<std::size_t>(d.result)] +
+                   ">";
+        });
 
     py::class_<form>(m, "Formula", "A formula of multi-agent modal logic; immutable.")
         .def_property_readonly(
@@ -89,6 +141,16 @@ PYBIND11_MODULE(modallogic, m) {
             "json or fol.")
         .def(
             "nnf", [](const form& f) { return nnf(f); }, "The negation normal form.")
+        .def(
+            "decide",
+            [](const form& f, std::string_view asked, double seconds) {
+                decidersettings settings;
+                settings.seconds = seconds;
+                return decider(settings).decide(f, questionnamed(asked));
+            },
+            py::arg("question") = "valid", py::arg("seconds") = 0.0,
+            "Decides in K_n whether the formula is valid (or, with question='satisfiable', "
+            "satisfiable), within `seconds` of wall-clock time (0: no limit).")
         .def("__str__", [](const form& f) { return to_string(f, "infix"); })
         .def("__repr__", [](const form& f) { return "<Formula " + to_string(f, "infix") + ">"; })
         .def(

@@ -115,6 +115,7 @@ def test_deep_formulas(shape):
     for notation in ("prefix", "infix", "unicode", "latex", "tptp", "dot", "json", "fol"):
         assert f.to(notation)
     assert f.nnf().nnf() == f.nnf()
+    assert f.decide("satisfiable").answer == "yes" and f.decide().answer == "no"
     # Down the deep path, one level at a time.
     g, levels = f, 0
     while g.children:
@@ -149,3 +150,49 @@ def test_readme_example():
                          timeout=60)
     assert run.returncode == 0, run.stderr
     assert run.stdout == expected
+
+
+def holds(f, model, world):
+    """Whether f is true at world of model, as the model's dict says; by recursion, for the
+    small formulas of the tests."""
+    agent = {1: "#1"}.get(f.agent, f"#{f.agent}" if isinstance(f.agent, int) else f.agent)
+    successors = [v for u, v in model["edges"].get(agent, []) if u == world]
+    value = {
+        "var": lambda: f.name in model["true"][world],
+        "true": lambda: True,
+        "false": lambda: False,
+        "not": lambda: not holds(f.children[0], model, world),
+        "and": lambda: all(holds(c, model, world) for c in f.children),
+        "or": lambda: any(holds(c, model, world) for c in f.children),
+        "imp": lambda: not holds(f.children[0], model, world) or holds(f.children[1], model, world),
+        "equiv": lambda: holds(f.children[0], model, world) == holds(f.children[1], model, world),
+        "box": lambda: all(holds(f.children[0], model, v) for v in successors),
+        "dia": lambda: any(holds(f.children[0], model, v) for v in successors),
+    }
+    return value[f.kind]()
+
+
+@pytest.mark.parametrize("text, valid", [
+    ("[a](p -> q) -> ([a]p -> [a]q)", True),
+    ("p | ~p", True),
+    ("<3>TRUE | [3]FALSE", True),
+    ("[a]p -> p", False),
+    ("[a]p -> [b]p", False),
+    ("<>p & <>q -> <>(p & q)", False),
+    ("[](p & q) <-> []p & []q", True),
+])
+def test_decide(text, valid):
+    f = one(text)
+    d = f.decide()
+    assert d.answer == ("yes" if valid else "no"), d
+    if valid:
+        assert d.model is None
+        assert f.decide("satisfiable").answer == "yes"
+    else:
+        assert not holds(f, d.model, d.model["root"])
+    sat = modallogic.parse(f"~({text})")[0].decide("satisfiable")
+    assert sat.answer == ("no" if valid else "yes")
+    if not valid:
+        assert not holds(f, sat.model, sat.model["root"])
+    with pytest.raises(ValueError):
+        f.decide("provable")
