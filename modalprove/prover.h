@@ -36,7 +36,7 @@ class prover : public formulainput {
     };
 
     const proveroptions& settings;
-    modal::decider decider;
+    ::modal::decider decider;
     // Formulas counted so far in each input, by its name in messages.
     std::map<std::string, std::size_t> counted;
     std::vector<job> batch;

@@ -111,18 +111,21 @@ elseif(HOW STREQUAL "pkg-config")
     # Only the installed copy's pkg-config file.
     set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
     unset(ENV{PKG_CONFIG_PATH})
-    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs modalrepl RESULT_VARIABLE status
-        OUTPUT_VARIABLE flags ERROR_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "pkg-config --cflags --libs modalrepl failed: ${flags}")
-    endif()
-    separate_arguments(flags UNIX_COMMAND "${flags}")
+    foreach(what cflags libs)
+        execute_process(COMMAND ${PKG_CONFIG} --${what} modalrepl RESULT_VARIABLE status
+            OUTPUT_VARIABLE ${what} ERROR_VARIABLE ${what} OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "pkg-config --${what} modalrepl failed: ${${what}}")
+        endif()
+        separate_arguments(${what} UNIX_COMMAND "${${what}}")
+    endforeach()
     # The language standard too comes from pkg-config's flags alone.
     set(example ${WORK}/example)
     run("compiling the example with pkg-config's flags"
-        ${CXX} -Wall -Wextra -Wpedantic -Werror ${OPTIONS} ${source} ${flags} -o ${example})
+        ${CXX} -Wall -Wextra -Wpedantic -Werror ${OPTIONS} ${source} ${cflags} ${libs} -o ${example})
+    # Only compiled: the linker's flags would be an unused argument, an error under clang.
     run("compiling every installed header with pkg-config's flags"
-        ${CXX} ${HEADER_WARNINGS} ${OPTIONS} -fsyntax-only ${headersource} ${flags})
+        ${CXX} ${HEADER_WARNINGS} ${OPTIONS} -fsyntax-only ${headersource} ${cflags})
 else()
     message(FATAL_ERROR "HOW is '${HOW}', not find_package or pkg-config")
 endif()
