@@ -10,7 +10,7 @@ set(MODAL_PACKAGE_MAINTAINER "modalrepl maintainers <maintainers@modalrepl.inval
 
 # Set in the install script ahead of the programs, so that every installation strips them.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)" COMPONENT programs)
-install(TARGETS modalrepl modalfmt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(TARGETS modalrepl modalfmt modalprove RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
 # Compressed as Debian wants them, with the most compression and without a name or a time in
 # the header, so that the same text always gives the same file.
@@ -18,7 +18,7 @@ configure_file(${PROJECT_SOURCE_DIR}/package/changelog.in ${PROJECT_BINARY_DIR}/
     @ONLY)
 find_program(MODAL_GZIP gzip REQUIRED)
 set(MODAL_COMPRESSED)
-foreach(source ${PROJECT_SOURCE_DIR}/modalrepl.1 ${PROJECT_SOURCE_DIR}/modalfmt.1
+foreach(source ${PROJECT_SOURCE_DIR}/modalrepl.1 ${PROJECT_SOURCE_DIR}/modalfmt.1 ${PROJECT_SOURCE_DIR}/modalprove.1
         ${PROJECT_BINARY_DIR}/package/changelog)
     get_filename_component(name ${source} NAME)
     set(compressed ${PROJECT_BINARY_DIR}/package/${name}.gz)

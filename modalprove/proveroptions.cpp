@@ -11,7 +11,7 @@ namespace {
 
 constexpr optionspec options[] = {{"from", true},       {"sat", false},         {"model", true},
                                   {"time-limit", true}, {"memory-limit", true}, {"jobs", true},
-                                  {"help", false},      {"version", false}};
+                                  {"without", true},    {"help", false},        {"version", false}};
 
 // A whole decimal number, at least 1; false for anything else.
 bool positive(const std::string& text, double& value) {
@@ -41,6 +41,8 @@ const std::string& proveroptions::usage() {
              "  --time-limit=SECONDS  give up on a formula after SECONDS (default: none)\n"
              "  --memory-limit=MIB    give up on a formula that needs more than MIB\n"
              "  --jobs=N              decide N formulas at once (output stays in input order)\n"
+             "  --without=TECHNIQUES  turn off techniques of the search, for measuring them:\n"
+             "                        simplify, backjumping, satcache, unsatcache, by commas\n"
              "  --help                show this help and exit\n"
              "  --version             show the version and exit\n"
              "\n"
@@ -74,6 +76,20 @@ optionverdict proveroptions::option(const std::string& name, const std::string& 
             return optionverdict::wrong;
         }
         from = value;
+    } else if (name == "without") {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', start);
+            const std::string t = value.substr(start, comma - start);
+            if (t != "simplify" && t != "backjumping" && t != "satcache" && t != "unsatcache") {
+                problem = "unknown technique '" + t +
+                          "': choose simplify, backjumping, satcache or unsatcache";
+                return optionverdict::wrong;
+            }
+            without.push_back(t);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
     } else if (name == "sat") {
         sat = true;
     } else if (name == "model") {

@@ -22,6 +22,8 @@ class proveroptions {
     double seconds = 0;
     std::size_t mebibytes = 0;
     unsigned jobs = 1;
+    // The techniques turned off, for benchmarks: simplify, backjumping, satcache, unsatcache.
+    std::vector<std::string> without;
     // In the order given; "-" is standard input.
     std::vector<std::string> files;
     // For a wrong command line: what is wrong, in one line.

@@ -295,7 +295,8 @@ struct fmtblock {
     bool follows;
 };
 
-fmtextraction fmtexamples(const std::vector<fmtblock>& blocks, const std::string& file) {
+fmtextraction fmtexamples(const std::vector<fmtblock>& blocks, const std::string& file,
+                          const std::string& program) {
     fmtextraction result;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const fmtblock& block = blocks[k];
@@ -304,7 +305,7 @@ fmtextraction fmtexamples(const std::vector<fmtblock>& blocks, const std::string
                                       " block without an input block before it");
             continue;
         }
-        const std::string prompt = "$ modalfmt";
+        const std::string prompt = "$ " + program;
         const std::size_t lineend = block.text.find('\n');
         const std::string command = block.text.substr(0, lineend);
         if (command != prompt && command.rfind(prompt + " ", 0) != 0) {
@@ -333,32 +334,34 @@ fmtextraction fmtexamples(const std::vector<fmtblock>& blocks, const std::string
     return result;
 }
 
-fmtextraction readmefmtexamples(const std::string& markdown,
-                                const std::string& file = "README.md") {
+fmtextraction readmefmtexamples(const std::string& markdown, const std::string& file = "README.md",
+                                const std::string& program = "modalfmt") {
     const std::vector<std::string> lines = splitlines(markdown);
     std::vector<std::string> problems;
     std::vector<fmtblock> blocks;
     const fencedblock* previous = nullptr;
     for (const fencedblock& block : fencedblocks(lines, file, problems)) {
-        const std::string prefix = "modalfmt-";
+        const std::string prefix = program + "-";
         if (block.info.rfind(prefix, 0) == 0)
             blocks.push_back({block.info.substr(prefix.size()), block.firstline, block.text,
                               previous && adjacent(lines, *previous, block)});
         previous = &block;
     }
-    fmtextraction result = fmtexamples(blocks, file);
+    fmtextraction result = fmtexamples(blocks, file, program);
     result.problems.insert(result.problems.begin(), problems.begin(), problems.end());
     return result;
 }
 
-fmtextraction manpagefmtexamples(const std::string& roff, const std::string& file) {
+fmtextraction manpagefmtexamples(const std::string& roff, const std::string& file,
+                                 const std::string& program = "modalfmt") {
     std::vector<std::string> problems;
     std::vector<fmtblock> blocks;
     for (const markedblock& block :
          manpageblocks(splitlines(roff), file,
-                       {"modalfmt-input", "modalfmt-output", "modalfmt-errors"}, problems))
-        blocks.push_back({block.marker.substr(9), block.firstline, block.text, true});
-    fmtextraction result = fmtexamples(blocks, file);
+                       {program + "-input", program + "-output", program + "-errors"}, problems))
+        blocks.push_back(
+            {block.marker.substr(program.size() + 1), block.firstline, block.text, true});
+    fmtextraction result = fmtexamples(blocks, file, program);
     result.problems.insert(result.problems.begin(), problems.begin(), problems.end());
     return result;
 }
@@ -376,12 +379,13 @@ void expectrunsasdocumented(const std::vector<example>& examples, const std::str
     }
 }
 
-void expectrunsasdocumented(const std::vector<fmtexample>& examples, const std::string& file) {
+void expectrunsasdocumented(const std::vector<fmtexample>& examples, const std::string& file,
+                            const std::string& program = MODALFMT_PATH) {
     for (std::size_t k = 0; k < examples.size(); ++k) {
         const fmtexample& e = examples[k];
-        SCOPED_TRACE("modalfmt example " + std::to_string(k + 1) + " of " +
+        SCOPED_TRACE(program + " example " + std::to_string(k + 1) + " of " +
                      std::to_string(examples.size()) + ", input at " + where(file, e.line));
-        commandrun run = runcommand(MODALFMT_PATH, e.arguments, e.input);
+        commandrun run = runcommand(program, e.arguments, e.input);
         EXPECT_EQ(run.out, e.out);
         EXPECT_EQ(run.err, e.err);
         EXPECT_EQ(run.status, e.haserrors ? 1 : 0);
@@ -408,6 +412,7 @@ bool haveprogram(const std::string& name) {
 const std::string readmepath = std::string(SOURCE_DIR) + "/README.md";
 const std::string manpagepath = std::string(SOURCE_DIR) + "/modalrepl.1";
 const std::string fmtmanpagepath = std::string(SOURCE_DIR) + "/modalfmt.1";
+const std::string provemanpagepath = std::string(SOURCE_DIR) + "/modalprove.1";
 
 // ---- the extractors themselves ----
 
@@ -685,6 +690,33 @@ TEST(ModalfmtManpage, FormatsWithoutWarnings) {
 TEST(ModalfmtManpage, LintsCleanly) {
     if (!haveprogram("mandoc")) GTEST_SKIP() << "mandoc is not installed";
     EXPECT_EQ(commandoutput("mandoc -T lint '" + fmtmanpagepath + "' 2>&1"), "");
+}
+
+// modalprove's examples, in the README and in its manual page, as modalfmt's are written.
+TEST(Readme, ModalproveExamplesRunAsDocumented) {
+    fmtextraction found = readmefmtexamples(readfile(readmepath), "README.md", "modalprove");
+    for (const std::string& problem : found.problems)
+        ADD_FAILURE() << problem;
+    ASSERT_FALSE(found.examples.empty()) << "no modalprove examples found in " << readmepath;
+    expectrunsasdocumented(found.examples, "README.md", MODALPROVE_PATH);
+}
+
+TEST(ModalproveManpage, ExamplesRunAsDocumented) {
+    fmtextraction found =
+        manpagefmtexamples(readfile(provemanpagepath), "modalprove.1", "modalprove");
+    for (const std::string& problem : found.problems)
+        ADD_FAILURE() << problem;
+    ASSERT_FALSE(found.examples.empty()) << "no examples found in " << provemanpagepath;
+    expectrunsasdocumented(found.examples, "modalprove.1", MODALPROVE_PATH);
+}
+
+TEST(ModalproveManpage, FormatsAndLintsCleanly) {
+    if (haveprogram("groff")) {
+        EXPECT_EQ(commandoutput("groff -ww -z -man '" + provemanpagepath + "' 2>&1"), "");
+    }
+    if (haveprogram("mandoc")) {
+        EXPECT_EQ(commandoutput("mandoc -T lint '" + provemanpagepath + "' 2>&1"), "");
+    }
 }
 
 } // namespace

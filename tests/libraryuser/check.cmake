@@ -7,7 +7,8 @@
 #         -DLIBDIR=lib -DCXX=compiler [-DOPTIONS=list] [-DGENERATOR=...] [-DPKG_CONFIG=program]
 #         -P check.cmake
 #
-# OPTIONS go to every compile and link, for a library built with sanitizers.
+# OPTIONS go to every compile and link, for a library built with sanitizers. SECTION names the
+# README's section, "Using the library" by default.
 
 # Runs a command; fails with its output unless it succeeds.
 function(run what)
@@ -35,7 +36,7 @@ function(fencedblock text from infovar blockvar restvar)
     string(SUBSTRING "${text}" ${bodystart} -1 text)
     string(FIND "${text}" "\n```" close)
     if(close EQUAL -1)
-        message(FATAL_ERROR "README.md: a fenced block in \"Using the library\" is never closed")
+        message(FATAL_ERROR "README.md: a fenced block in \"${SECTION}\" is never closed")
     endif()
     math(EXPR bodylength "${close} + 1")
     string(SUBSTRING "${text}" 0 ${bodylength} body)
@@ -46,8 +47,11 @@ function(fencedblock text from infovar blockvar restvar)
 endfunction()
 
 # The section, up to the next heading of its level.
+if(NOT SECTION)
+    set(SECTION "Using the library")
+endif()
 file(READ ${SOURCE_DIR}/README.md readme)
-string(FIND "${readme}" "\n## Using the library\n" start)
+string(FIND "${readme}" "\n## ${SECTION}\n" start)
 if(start EQUAL -1)
     message(FATAL_ERROR "README.md has no section \"## Using the library\"")
 endif()
@@ -60,11 +64,11 @@ endif()
 
 fencedblock("${section}" 0 info program after)
 if(NOT info STREQUAL "cpp" OR program STREQUAL "")
-    message(FATAL_ERROR "README.md: the first fenced block of \"Using the library\" is not a cpp block")
+    message(FATAL_ERROR "README.md: the first fenced block of \"${SECTION}\" is not a cpp block")
 endif()
 fencedblock("${section}" ${after} info expected after)
 if(expected STREQUAL "")
-    message(FATAL_ERROR "README.md: \"Using the library\" shows no output after its program")
+    message(FATAL_ERROR "README.md: \"${SECTION}\" shows no output after its program")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
