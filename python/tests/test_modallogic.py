@@ -1,4 +1,4 @@
-"""The Python module as its users call it; the README's example in its section on Python."""
+"""The Python module as its users call it, and every example of it in README.md and docs/."""
 
 import os
 import pathlib
@@ -134,22 +134,31 @@ def test_deep_formula_in_a_fresh_interpreter():
     assert run.stdout.split() == ["var", str(100000 + 1)]
 
 
-def readme_example():
-    """The first python block of the README's section on Python, and the block after it."""
-    readme = pathlib.Path(os.environ["MODAL_SOURCE_DIR"], "README.md").read_text()
-    section = re.search(r"^## Using the Python module\n(.*?)(?=^## )", readme, re.M | re.S)
-    assert section, "README.md has no section '## Using the Python module'"
-    blocks = re.findall(r"^```(\w*)\n(.*?)^```$", section.group(1), re.M | re.S)
-    assert len(blocks) >= 2 and blocks[0][0] == "python", blocks
-    return blocks[0][1], blocks[1][1]
+def documented_examples():
+    """Every python block of README.md and docs/*.md with the text block right after it: what
+    the program prints."""
+    source = pathlib.Path(os.environ["MODAL_SOURCE_DIR"])
+    pattern = re.compile(r"^```python\n(.*?)^```\n\n(?:prints\n\n)?```text\n(.*?)^```$", re.M | re.S)
+    examples = []
+    for doc in [source / "README.md", *sorted((source / "docs").glob("*.md"))]:
+        text = doc.read_text()
+        for found in pattern.finditer(text):
+            line = text.count("\n", 0, found.start()) + 1
+            examples.append(pytest.param(found.group(1), found.group(2),
+                                         id=f"{doc.relative_to(source)}:{line}"))
+    return examples
 
 
-def test_readme_example():
-    program, expected = readme_example()
+def test_some_example_is_documented():
+    assert documented_examples(), "no python example with its output in README.md or docs"
+
+
+@pytest.mark.parametrize("program, printed", documented_examples())
+def test_documented_example(program, printed):
     run = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
                          timeout=60)
     assert run.returncode == 0, run.stderr
-    assert run.stdout == expected
+    assert run.stdout == printed
 
 
 def holds(f, model, world):
