@@ -1,10 +1,11 @@
-// The example sessions of the user guide (README.md) and of the manual page (modalrepl.1), run
-// through the built program: each documented output must be exactly what the program prints.
+// The example sessions of the user guide (README.md and docs/*.md) and of the manual pages,
+// run through the built programs: each documented output must be exactly what the program
+// prints.
 //
-// README.md: an example is a fenced block with the info string "modal-input", followed (with
-// nothing but blank lines in between) by a fenced block with the info string "modal-output".
-// An output block that starts with the banner line is the complete output; any other output
-// block is what the program prints after the banner.
+// README.md and docs/*.md: an example is a fenced block with the info string "modal-input",
+// followed (with nothing but blank lines in between) by a fenced block with the info string
+// "modal-output". An output block that starts with the banner line is the complete output; any
+// other output block is what the program prints after the banner.
 //
 // modalrepl.1: an example is a ".EX"/".EE" block preceded by the comment line
 // `.\" modal-input`, followed by a ".EX"/".EE" block preceded by `.\" modal-output`; the output
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -414,6 +416,35 @@ const std::string manpagepath = std::string(SOURCE_DIR) + "/modalrepl.1";
 const std::string fmtmanpagepath = std::string(SOURCE_DIR) + "/modalfmt.1";
 const std::string provemanpagepath = std::string(SOURCE_DIR) + "/modalprove.1";
 
+// The user guide: README.md, then the documents of docs/ in the order of their names, each
+// named relative to the source folder.
+struct document {
+    std::string name;
+    std::string text;
+};
+
+std::vector<document> documents() {
+    std::vector<document> docs{{"README.md", readfile(readmepath)}};
+    std::vector<std::string> names;
+    const std::filesystem::path folder = std::filesystem::path(SOURCE_DIR) / "docs";
+    if (std::filesystem::is_directory(folder))
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".md")
+                names.push_back("docs/" + entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        docs.push_back({name, readfile(std::string(SOURCE_DIR) + "/" + name)});
+    return docs;
+}
+
+// The text of the document that has the line `heading`, or "" if none has it.
+std::string documentwith(const std::string& heading) {
+    for (const document& d : documents())
+        if (d.text.find("\n" + heading + "\n") != std::string::npos) return d.text;
+    return "";
+}
+
 // ---- the extractors themselves ----
 
 TEST(ReadmeExtraction, FindsPairsWithAndWithoutBanner) {
@@ -571,10 +602,14 @@ TEST(ManpageExtraction, ModalfmtExamples) {
 // ---- the documents ----
 
 TEST(Readme, ExamplesAreWellFormed) {
-    extraction found = readmeexamples(readfile(readmepath));
-    for (const std::string& problem : found.problems)
-        ADD_FAILURE() << problem;
-    ASSERT_FALSE(found.examples.empty()) << "no example sessions found in " << readmepath;
+    std::size_t examples = 0;
+    for (const document& d : documents()) {
+        extraction found = readmeexamples(d.text, d.name);
+        for (const std::string& problem : found.problems)
+            ADD_FAILURE() << problem;
+        examples += found.examples.size();
+    }
+    ASSERT_GT(examples, 0u) << "no example sessions found in README.md or docs";
 }
 
 TEST(Readme, FirstExampleShowsTheBanner) {
@@ -588,9 +623,13 @@ TEST(Readme, FirstExampleShowsTheBanner) {
 }
 
 TEST(Readme, ExamplesRunAsDocumented) {
-    std::vector<example> examples = readmeexamples(readfile(readmepath)).examples;
-    ASSERT_FALSE(examples.empty()) << "no example sessions found in " << readmepath;
-    expectrunsasdocumented(examples, "README.md");
+    std::size_t examples = 0;
+    for (const document& d : documents()) {
+        std::vector<example> found = readmeexamples(d.text, d.name).examples;
+        expectrunsasdocumented(found, d.name);
+        examples += found.size();
+    }
+    ASSERT_GT(examples, 0u) << "no example sessions found in README.md or docs";
 }
 
 TEST(Manpage, ExamplesAreWellFormed) {
@@ -617,12 +656,21 @@ TEST(Manpage, LintsCleanly) {
     EXPECT_EQ(commandoutput("mandoc -T lint '" + manpagepath + "' 2>&1"), "");
 }
 
+// The examples of `program` (modalfmt or modalprove) in README.md and docs/.
+void expectprogramexamplesrun(const std::string& program, const std::string& path) {
+    std::size_t examples = 0;
+    for (const document& d : documents()) {
+        fmtextraction found = readmefmtexamples(d.text, d.name, program);
+        for (const std::string& problem : found.problems)
+            ADD_FAILURE() << problem;
+        expectrunsasdocumented(found.examples, d.name, path);
+        examples += found.examples.size();
+    }
+    ASSERT_GT(examples, 0u) << "no " << program << " examples found in README.md or docs";
+}
+
 TEST(Readme, ModalfmtExamplesRunAsDocumented) {
-    fmtextraction found = readmefmtexamples(readfile(readmepath));
-    for (const std::string& problem : found.problems)
-        ADD_FAILURE() << problem;
-    ASSERT_FALSE(found.examples.empty()) << "no modalfmt examples found in " << readmepath;
-    expectrunsasdocumented(found.examples, "README.md");
+    expectprogramexamplesrun("modalfmt", MODALFMT_PATH);
 }
 
 TEST(ModalfmtManpage, ExamplesRunAsDocumented) {
@@ -676,9 +724,10 @@ TEST(ModalfmtManpage, ListsTheNotationsOfTheTable) {
     const std::string roff = readfile(fmtmanpagepath);
     EXPECT_EQ(manpageentries(roff, "NOTATIONS"), written);
     EXPECT_EQ(manpageentries(roff, "INPUT NOTATIONS"), read);
-    const std::string markdown = readfile(readmepath);
-    EXPECT_EQ(readmetablenames(markdown, "### Notations"), written);
-    EXPECT_EQ(readmetablenames(markdown, "### Reading other notations"), read);
+    EXPECT_EQ(readmetablenames(documentwith("### Notations"), "### Notations"), written);
+    EXPECT_EQ(readmetablenames(documentwith("### Reading other notations"),
+                               "### Reading other notations"),
+              read);
 }
 
 TEST(ModalfmtManpage, FormatsWithoutWarnings) {
@@ -694,11 +743,7 @@ TEST(ModalfmtManpage, LintsCleanly) {
 
 // modalprove's examples, in the README and in its manual page, as modalfmt's are written.
 TEST(Readme, ModalproveExamplesRunAsDocumented) {
-    fmtextraction found = readmefmtexamples(readfile(readmepath), "README.md", "modalprove");
-    for (const std::string& problem : found.problems)
-        ADD_FAILURE() << problem;
-    ASSERT_FALSE(found.examples.empty()) << "no modalprove examples found in " << readmepath;
-    expectrunsasdocumented(found.examples, "README.md", MODALPROVE_PATH);
+    expectprogramexamplesrun("modalprove", MODALPROVE_PATH);
 }
 
 TEST(ModalproveManpage, ExamplesRunAsDocumented) {

@@ -1,4 +1,4 @@
-# Builds the program shown in the README's section "Using the library" against a copy of the
+# Builds the program shown in a section of the user guide (SECTION) against a copy of the
 # library installed from a build folder, runs it and compares what it prints with the output
 # block that follows the program there. HOW says how the program finds the library:
 # `find_package` (the CMake package, through ./CMakeLists.txt) or `pkg-config`.
@@ -8,7 +8,7 @@
 #         -P check.cmake
 #
 # OPTIONS go to every compile and link, for a library built with sanitizers. SECTION names the
-# README's section, "Using the library" by default.
+# section (## or ###) of README.md or of a document in docs/, "Using the library" by default.
 
 # Runs a command; fails with its output unless it succeeds.
 function(run what)
@@ -36,7 +36,7 @@ function(fencedblock text from infovar blockvar restvar)
     string(SUBSTRING "${text}" ${bodystart} -1 text)
     string(FIND "${text}" "\n```" close)
     if(close EQUAL -1)
-        message(FATAL_ERROR "README.md: a fenced block in \"${SECTION}\" is never closed")
+        message(FATAL_ERROR "${DOCUMENT}: a fenced block in \"${SECTION}\" is never closed")
     endif()
     math(EXPR bodylength "${close} + 1")
     string(SUBSTRING "${text}" 0 ${bodylength} body)
@@ -46,29 +46,57 @@ function(fencedblock text from infovar blockvar restvar)
     set(${restvar} ${rest} PARENT_SCOPE)
 endfunction()
 
-# The section, up to the next heading of its level.
+# The section, in README.md or in a document of docs/, up to the next heading of its level or
+# a higher one.
 if(NOT SECTION)
     set(SECTION "Using the library")
 endif()
-file(READ ${SOURCE_DIR}/README.md readme)
-string(FIND "${readme}" "\n## ${SECTION}\n" start)
-if(start EQUAL -1)
-    message(FATAL_ERROR "README.md has no section \"## Using the library\"")
-endif()
-math(EXPR start "${start} + 1")
-string(SUBSTRING "${readme}" ${start} -1 section)
-string(FIND "${section}" "\n## " end)
-if(NOT end EQUAL -1)
-    string(SUBSTRING "${section}" 0 ${end} section)
+file(GLOB documents ${SOURCE_DIR}/docs/*.md)
+list(SORT documents)
+set(section "")
+foreach(document ${SOURCE_DIR}/README.md ${documents})
+    file(READ ${document} text)
+    foreach(level "##" "###")
+        string(FIND "${text}" "\n${level} ${SECTION}\n" start)
+        if(NOT start EQUAL -1)
+            break()
+        endif()
+    endforeach()
+    if(start EQUAL -1)
+        continue()
+    endif()
+    file(RELATIVE_PATH DOCUMENT ${SOURCE_DIR} ${document})
+    math(EXPR start "${start} + 1")
+    string(SUBSTRING "${text}" ${start} -1 section)
+    string(LENGTH "${level} ${SECTION}\n" headinglength)
+    string(SUBSTRING "${section}" ${headinglength} -1 body)
+    set(end -1)
+    foreach(higher "##" "###")
+        string(FIND "${body}" "\n${higher} " next)
+        if(NOT next EQUAL -1 AND (end EQUAL -1 OR next LESS end))
+            set(end ${next})
+        endif()
+        if(higher STREQUAL level)
+            break()
+        endif()
+    endforeach()
+    if(NOT end EQUAL -1)
+        math(EXPR end "${end} + ${headinglength}")
+        string(SUBSTRING "${section}" 0 ${end} section)
+    endif()
+    break()
+endforeach()
+if(section STREQUAL "")
+    message(FATAL_ERROR "neither README.md nor docs/ has a section \"${SECTION}\"")
 endif()
 
 fencedblock("${section}" 0 info program after)
 if(NOT info STREQUAL "cpp" OR program STREQUAL "")
-    message(FATAL_ERROR "README.md: the first fenced block of \"${SECTION}\" is not a cpp block")
+    message(FATAL_ERROR "${DOCUMENT}: the first fenced block of \"${SECTION}\" is not a cpp block")
 endif()
 fencedblock("${section}" ${after} info expected after)
 if(expected STREQUAL "")
-    message(FATAL_ERROR "README.md: \"${SECTION}\" shows no output after its program")
+    message(FATAL_ERROR "${DOCUMENT}: \"${SECTION}\" shows no output after its program")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
@@ -140,7 +168,7 @@ if(NOT status EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "the example exited with ${status}; it wrote to standard error:\n${err}")
 endif()
 if(NOT out STREQUAL expected)
-    message(FATAL_ERROR "the example printed\n${out}\ninstead of what README.md shows:\n${expected}")
+    message(FATAL_ERROR "the example printed\n${out}\ninstead of what ${DOCUMENT} shows:\n${expected}")
 endif()
-message(STATUS "the README's example, built with ${HOW}, prints what the README shows, and "
+message(STATUS "the example of ${DOCUMENT}, \"${SECTION}\", built with ${HOW}, prints what it shows, and "
     "the installed headers build without a warning")
