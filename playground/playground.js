@@ -51,7 +51,7 @@
   const wholes = new Map(); // those requests not answered yet: id -> { resolve, reject }
 
   function startworker() {
-    worker = new Worker("worker.js");
+    worker = new Worker("worker.js", { type: "module" });
     worker.onmessage = (event) => answered(event.data);
     worker.onerror = (event) => {
       event.preventDefault();

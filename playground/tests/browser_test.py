@@ -722,6 +722,22 @@ class Playground(unittest.TestCase):
         self.waitforresult()
         self.assertEqual(self.text("trace"), nativedescription(text, 3)["trace"])
 
+    def test_package_in_the_page_itself(self):
+        """The npm package imported by a page as it is, without a bundler, outside a worker."""
+        self.open()
+        got = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            import('./modallogic/index.js').then((m) => {
+                const [f] = m.parse('[a]p -> p');
+                let error = null;
+                try { m.parse('p & )'); } catch (e) { error = [e.name, e.line, e.column]; }
+                done({kind: f.kind, agent: f.children[0].agent, prefix: f.to('prefix'),
+                      nnf: String(f.nnf()), answer: f.decide().answer, error});
+            }, (e) => done({failed: String(e)}));""")
+        self.assertEqual(got, {"kind": "imp", "agent": "a", "prefix": "->( [ a ]( p ), p )",
+                               "nnf": "<a>~p | p", "answer": "no",
+                               "error": ["ModalSyntaxError", 1, 5]})
+
     def test_screenshot(self):
         self.driver.set_window_size(1280, 1000)
         self.open("?f=" + urllib.parse.quote(
@@ -732,10 +748,10 @@ class Playground(unittest.TestCase):
             self.assertEqual(picture.read(8), b"\x89PNG\r\n\x1a\n")
         # Not a test of speed: what it took, for the record.
         first = self.script("return window.playgroundState.firstresult;")
-        sizes = {name: os.path.getsize(os.path.join(OPTIONS.site, name))
-                 for name in ("modal.wasm", "modal.js")}
+        sizes = {name: os.path.getsize(os.path.join(OPTIONS.site, "modallogic", name))
+                 for name in ("modallogic-core.wasm", "modallogic-core.js", "index.js")}
         print(f"\nplayground: first result {first:.0f} ms after the page started loading; "
-              f"modal.wasm {sizes['modal.wasm']} bytes, modal.js {sizes['modal.js']} bytes; "
+              f"{', '.join(f'{name} {size} bytes' for name, size in sizes.items())}; "
               f"screenshot in {OPTIONS.screenshot}", file=sys.stderr)
 
 
