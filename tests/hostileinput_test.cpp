@@ -140,6 +140,13 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          "q\n",
          "<stdin>:1:3: error: unexpected byte 0x1B\np   q\n  ^\n",
          1},
+        // So does the title of an LWB file, which names its formulas.
+        {{"--from=lwb"},
+         "benchmark formulas k\x13r\n1: p\n",
+         "p\n",
+         "<stdin>:1:21: error: control byte 0x13 in the title\nbenchmark formulas k r\n"
+         "                    ^\n",
+         1},
         // Output far larger than its input stops at the limit, cut where it passes it.
         {{"--nnf", "--max-output=40"},
          "(p <-> q) <-> r;\n",

@@ -44,6 +44,15 @@ std::string formulareader::bytename(int byte) {
     return std::string("byte 0x") + hex[byte >> 4] + hex[byte & 15];
 }
 
+std::uint64_t formulareader::printable(scanner& in, std::uint64_t i, textplace at,
+                                       std::string_view where) {
+    const int c = in.at(i);
+    if (c < 0x20 || c == 0x7F) fail("control " + bytename(c) + " in " + std::string(where), at);
+    const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
+    if (length == 0) fail(bytename(c) + " in " + std::string(where) + " is not UTF-8", at);
+    return length;
+}
+
 agent formulareader::numbered(std::string_view digits) {
     std::uint32_t value = 0;
     for (char c : digits)

@@ -49,6 +49,12 @@ class formulareader {
     [[noreturn]] static void unexpected(scanner& in);
     // "byte 0x1B": how a message names a byte that is no character of its own.
     static std::string bytename(int byte);
+    // The length of the character at position i of `in`, which is at `at`, in a piece of
+    // text that a formula takes a name from: such a piece holds printable characters alone,
+    // UTF-8 beyond ASCII, so that every writer can write what comes of it. Fails on a control
+    // byte or a byte that is not UTF-8, naming the piece as `where`.
+    static std::uint64_t printable(scanner& in, std::uint64_t i, textplace at,
+                                   std::string_view where);
     // The agent that the modal language names by the number `digits`: "#" and its value
     // modulo 2^32, so that [3]p of every notation is one modality.
     static agent numbered(std::string_view digits);

@@ -72,10 +72,21 @@ bool lwbreader::layoutline() {
     if (first && word == "benchmark" && blanks[static_cast<unsigned char>(in.at(n))]) {
         // The title, "benchmark formulas NAME": its last word names the formulas.
         const std::uint64_t end = in.runend(n, insideline);
+        const textplace at = in.place();
+        try {
+            for (std::uint64_t i = n; i < end;)
+                i += scanner::blank(static_cast<char>(in.at(i)))
+                         ? 1
+                         : printable(in, i, {at.line, at.column + i, at.offset + i}, "the title");
+        } catch (const readerror&) {
+            // The line is passed over whole, so that nothing before the bad byte is read again.
+            in.takeplain(end);
+            throw;
+        }
         std::string_view line = in.text(end);
         while (!line.empty() && scanner::blank(line.back()))
             line.remove_suffix(1);
-        title = std::string(line.substr(line.find_last_of(" \t") + 1));
+        title = std::string(line.substr(line.find_last_of(" \t\r\v\f") + 1));
         if (title.ends_with(".txt")) title.resize(title.size() - 4);
         layout = true;
         in.takeplain(end);

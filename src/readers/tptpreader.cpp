@@ -124,11 +124,7 @@ std::string tptpreader::quoted() {
             i += 2;
             continue;
         }
-        // Printable characters only, and UTF-8 beyond ASCII: what comes out of a quoted
-        // atom is a name that every writer can write.
-        if (c < 0x20 || c == 0x7F) fail("control " + bytename(c) + " in a quoted atom", here);
-        const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
-        if (length == 0) fail(bytename(c) + " in a quoted atom is not UTF-8", here);
+        const std::uint64_t length = printable(in, i, here, "a quoted atom");
         text += in.text(i + length).substr(i);
         i += length;
     }
