@@ -10,9 +10,10 @@ using namespace modal;
 
 namespace {
 
-constexpr optionspec options[] = {{"to", true},        {"from", true},  {"nnf", false},
-                                  {"role", true},      {"help", false}, {"version", false},
-                                  {"max-output", true}};
+constexpr optionspec options[] = {
+    {"to", true},         {"from", true},        {"nnf", false},
+    {"role", true},       {"help", false, 'h'},  {"version", false, 'V'},
+    {"max-output", true}, {"output", true, 'o'}, {"output-dir", true}};
 
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
@@ -57,7 +58,9 @@ const std::string& commandline::usage() {
             "Usage: modalfmt [OPTION]... [FILE]...\n"
             "Check files of modal formulas, report their errors and write each formula in\n"
             "the notation that a prover or a paper needs, one formula per line.\n"
-            "With no FILE, or when FILE is -, read standard input.\n"
+            "With no FILE, or when FILE is -, read standard input. Without --from, a file\n"
+            "is read in the notation that its name says (.p tptp, .intohylo, .lwb, .json,\n"
+            ".prefix; LWB's benchmark files by their first line), and in modal otherwise.\n"
             "\n"
             "  --from=NOTATION  read NOTATION, one marked \"from\" below (the default: ";
         t += commandline::defaultfrom;
@@ -74,8 +77,14 @@ const std::string& commandline::usage() {
              "                   stop with an error where the output would pass BYTES, a\n"
              "                   number with K, M or G after it for KiB, MiB or GiB (the\n"
              "                   default: 1G; 0 for no limit)\n"
-             "  --help           show this help and exit\n"
-             "  --version        show the version and exit\n"
+             "  -o, --output=PATH\n"
+             "                   write to the file PATH instead of standard output; for fol\n"
+             "                   and tptp, whose formulas are problems of their own, PATH is\n"
+             "                   a folder that gets a file for each formula, named after it\n"
+             "      --output-dir=DIR\n"
+             "                   a file for each formula in the folder DIR, in any notation\n"
+             "  -h, --help       show this help and exit\n"
+             "  -V, --version    show the version and exit\n"
              "\n"
              "Notations:\n";
         for (const notationrow& row : notationtable()) {
@@ -116,6 +125,7 @@ optionverdict commandline::option(const std::string& name, const std::string& va
             return optionverdict::wrong;
         }
         (name == "to" ? notation : from) = value;
+        if (name == "from") fromgiven = true;
     } else if (name == "role") {
         if (!tptpnotation::validrole(value)) {
             problem = "unknown role '" + value + "'";
@@ -127,6 +137,13 @@ optionverdict commandline::option(const std::string& name, const std::string& va
             problem = "invalid byte count '" + value + "'";
             return optionverdict::wrong;
         }
+    } else if (name == "output" || name == "output-dir") {
+        if (value.empty()) {
+            problem = "option '--" + name + "' needs a file or a folder";
+            return optionverdict::wrong;
+        }
+        output = value;
+        outputdir = name == "output-dir";
     } else if (name == "nnf") {
         nnf = true;
     } else {

@@ -9,7 +9,8 @@
 
 // What the command line of modalfmt asks for, read the way GNU programs read theirs: long
 // options anywhere before "--", abbreviated as long as they stay unambiguous, with their
-// values after "=" or in the next argument.
+// values after "=" or in the next argument, and the short options -h, -V and -o PATH (or
+// -oPATH).
 class commandline {
   public:
     enum class request { format, help, version, wrong };
@@ -21,12 +22,19 @@ class commandline {
     // Names of rows of the notation table (readers/notationtable.h).
     std::string notation = defaultto;
     std::string from = defaultfrom;
+    // Whether --from was given: without it, each file is read in the notation its name says.
+    bool fromgiven = false;
     bool nnf = false;
     std::string role = "conjecture";
     // The bytes that standard output may take in all, 0 for no limit: a normal form or a
     // formula with shared parts can be far larger than its input.
     static constexpr std::uint64_t defaultmaxoutput = std::uint64_t{1} << 30;
     std::uint64_t maxoutput = defaultmaxoutput;
+    // -o PATH: where the output goes instead of standard output, a file or, for the notations
+    // whose formulas are problems of their own, a folder; outputdir says that it is a folder
+    // in any case (--output-dir).
+    std::string output;
+    bool outputdir = false;
     // In the order given; "-" is standard input.
     std::vector<std::string> files;
     // For a wrong command line: what is wrong, in one line.

@@ -4,22 +4,40 @@
 #include "formulainput.h"
 #include "notations/notation.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 
 using namespace modal;
 
 class commandline;
 
-// Writes every formula of its inputs in the chosen notation.
+// Writes every formula of its inputs in the chosen notation: to standard output, to the file of
+// -o FILE, or each to a file of its own in the folder of -o DIR.
 class formatter : public formulainput {
+    // A file that the formatter writes, and closes when it is done.
+    struct ownfile {
+        int fd;
+        fdoutbuf buffer;
+        explicit ownfile(const std::string& path);
+        ~ownfile();
+        ownfile(const ownfile&) = delete;
+        ownfile& operator=(const ownfile&) = delete;
+    };
+
   public:
     // Writes formulas to `output`, errors to `errors`; standard input is the descriptor `in`.
     formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in);
 
     // Formats the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
     int formatfile(const std::string& path) { return readfile(path); }
+    // Ends the output after the last file; returns 0, or inputerror if the output could not
+    // take every formula.
+    int finish();
 
   protected:
     std::string take(formulareader::entry&& e, const std::string& file, bool annotated) override;
@@ -28,10 +46,25 @@ class formatter : public formulainput {
     std::unique_ptr<notation> writer;
     std::string notationname;
     bool nnf;
+    std::uint64_t maxoutput;
+    // The file of -o FILE, which the output goes to instead of standard output.
+    std::unique_ptr<ownfile> file;
     // The formulas go out here, where the first write that fails throws: a formula whose tree
     // is far larger than its nodes (a shared normal form) stops there instead of being walked
     // to its end for nothing.
     std::ostream formulas;
+    // The folder of -o DIR, where each formula goes to a file of its own; empty for one output.
+    std::string folder;
+    std::uint64_t filed = 0;
+    std::set<std::string> filenames;
+    // Where each formula is a problem of its own and all go to one output: the first, held
+    // until it is known to be the only one.
+    std::optional<std::pair<form, annotation>> held;
+    bool toomany = false;
+
+    void writeto(form&& f, std::ostream& to);
+    // Writes `f` to a file of its own in `folder`.
+    void writefile(form&& f, const annotation& about);
 };
 
 #endif

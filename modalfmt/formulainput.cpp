@@ -8,15 +8,47 @@
 #include <fcntl.h>
 #include <istream>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
 using namespace modal;
 
+namespace {
+
+// The start of a file, for the notation it looks like: at most a line of it.
+std::string firstline(const std::string& path) {
+    char buffer[256];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    ::close(fd);
+    std::string line(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return line.substr(0, line.find('\n'));
+}
+
+// The notation that a file's name or its first line suggests, or empty.
+std::string suggested(const std::string& path, const std::string& line) {
+    std::string_view start = line;
+    while (!start.empty() && (start[0] == ' ' || start[0] == '\t'))
+        start.remove_prefix(1);
+    if (start.starts_with("benchmark formulas")) return "lwb";
+    if (const notationrow* row = notationoffile(path)) return std::string(row->name);
+    for (std::string_view keyword : {"tff(", "thf(", "fof(", "%"})
+        if (start.starts_with(keyword)) return "tptp";
+    if (start.starts_with("begin") || start.starts_with("signature")) return "intohylo";
+    if (start.starts_with("{\"")) return "json";
+    for (std::string_view head : {"&( ", "|( ", "->( ", "<->( ", "~( ", "[ ", "< "})
+        if (start.starts_with(head)) return "prefix";
+    return {};
+}
+
+} // namespace
+
 formulainput::formulainput(const std::string& program, const std::string& from, fdoutbuf& output,
-                           std::ostream& errors, int in)
-    : output(output), out(&output), errors(errors), program(program),
-      sessions(findnotation(from)->session), from(from), in(in) {}
+                           std::ostream& errors, int in, bool byname)
+    : output(output), out(&output), errors(errors), program(program), from(from), byname(byname),
+      in(in) {}
 
 int formulainput::readfile(const std::string& path) {
     if (path == "-") {
@@ -24,8 +56,11 @@ int formulainput::readfile(const std::string& path) {
             stdinwindow->restart();
         else
             stdinwindow = std::make_unique<sourcewindow>(in);
-        return session(*stdinwindow, "<stdin>");
+        return session(*stdinwindow, "<stdin>", from);
     }
+    const std::string line = firstline(path);
+    std::string notation = byname ? suggested(path, line) : "";
+    if (notation.empty()) notation = from;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         errors << program << ": " << path << ": " << std::strerror(errno) << "\n" << std::flush;
@@ -34,21 +69,31 @@ int formulainput::readfile(const std::string& path) {
     int status;
     {
         sourcewindow window(fd);
-        status = session(window, path);
+        status = session(window, path, notation);
     }
     ::close(fd);
+    if (status == inputerror) {
+        // A file that fails in one notation may be in another.
+        const std::string other = suggested(path, line);
+        if (!other.empty() && other != notation)
+            errors << program << ": " << path << ": note: read as " << notation
+                   << ", but the file looks like " << other << " (try --from=" << other << ")\n"
+                   << std::flush;
+    }
     return status;
 }
 
-int formulainput::session(sourcewindow& window, const std::string& name) {
+int formulainput::session(sourcewindow& window, const std::string& name,
+                          const std::string& notation) {
     std::istream input(&window);
     // Whatever has been written goes out before the reader waits for more input. Error
     // messages are held until then too, so that a file with many errors costs a write per
     // block of them, not one for each.
     input.tie(&out);
     window.flushbeforeread(errors);
-    const bool anyerror =
-        sessions ? readcommands(input, window, name) : readformulas(input, window, name);
+    const bool anyerror = findnotation(notation)->session
+                              ? readcommands(input, window, name)
+                              : readformulas(input, window, name, notation);
     endfile(name);
     checkoutput(output);
     if (!window.failure().empty()) {
@@ -60,13 +105,20 @@ int formulainput::session(sourcewindow& window, const std::string& name) {
 
 bool formulainput::readcommands(std::istream& input, sourcewindow& window,
                                 const std::string& name) {
-    return ::modal::readcommands(
+    bool refused = false;
+    const bool anyerror = ::modal::readcommands(
         input, name,
-        [&](form* f, bool failed, textplace) {
-            if (failed)
+        [&](form* f, bool failed, textplace at) {
+            if (failed) {
                 rejected(name);
-            else if (f)
-                take(formulareader::entry(std::move(*f), {}), name, false);
+            } else if (f) {
+                const std::string problem =
+                    take(formulareader::entry(std::move(*f), {}), name, false);
+                if (!problem.empty()) {
+                    refused = true;
+                    report(window, name, at, problem);
+                }
+            }
         },
         [&](const errorreport& e) {
             report(window, name, {e.line, e.column, e.offset}, e.message);
@@ -75,13 +127,14 @@ bool formulainput::readcommands(std::istream& input, sourcewindow& window,
         [&](const errorreport& e) {
             return !window.failure().empty() && e.offending && e.offending->type == sym_EOF;
         });
+    return anyerror || refused;
 }
 
 // A reader reports a formula's error and passes the formula over itself: what it hands on
 // has none.
-bool formulainput::readformulas(std::istream& input, sourcewindow& window,
-                                const std::string& name) {
-    std::unique_ptr<formulareader> reader = makereader(from, input, name);
+bool formulainput::readformulas(std::istream& input, sourcewindow& window, const std::string& name,
+                                const std::string& notation) {
+    std::unique_ptr<formulareader> reader = makereader(notation, input, name);
     bool anyerror = false;
     reader->onerror = [&](const readerror& e) {
         anyerror = true;

@@ -32,9 +32,10 @@ class formulainput {
     static constexpr int unreadable = 2;
 
     // Reads the notation `from`; standard input is the descriptor `in`. Messages about a file
-    // begin with `program`.
+    // begin with `program`. With `byname`, a file is read in the notation that its name or
+    // its first line says, and in `from` where they say none.
     formulainput(const std::string& program, const std::string& from, fdoutbuf& output,
-                 std::ostream& errors, int in);
+                 std::ostream& errors, int in, bool byname = false);
     virtual ~formulainput() = default;
 
     // Reads the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
@@ -60,18 +61,19 @@ class formulainput {
 
   private:
     std::string program;
-    // The notation of the input, and whether it is read as sessions of commands.
-    bool sessions;
+    // The notation of the input, or the one where a file's name says none.
     std::string from;
+    bool byname;
     int in;
     // Standard input, kept over its sessions: a "-" after another one reads on where the
     // first one stopped.
     std::unique_ptr<sourcewindow> stdinwindow;
 
-    int session(sourcewindow& window, const std::string& name);
+    int session(sourcewindow& window, const std::string& name, const std::string& notation);
     // Read `input`, the text of `window`, and hand on its formulas; true if it had an error.
     bool readcommands(std::istream& input, sourcewindow& window, const std::string& name);
-    bool readformulas(std::istream& input, sourcewindow& window, const std::string& name);
+    bool readformulas(std::istream& input, sourcewindow& window, const std::string& name,
+                      const std::string& notation);
     // The one way out for an error in an input: its place, its message, its line and a caret.
     void report(sourcewindow& window, const std::string& name, textplace at,
                 const std::string& message);

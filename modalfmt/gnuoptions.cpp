@@ -39,15 +39,25 @@ bool readoptions(const std::vector<std::string>& arguments, std::span<const opti
             optionsend = true;
             continue;
         }
-        if (argument.rfind("--", 0) != 0) {
-            problem = "unknown option '" + argument + "'";
-            return false;
+        const bool isshort = argument.rfind("--", 0) != 0;
+        const optionspec* found = nullptr;
+        std::size_t equals = std::string::npos;
+        if (isshort) {
+            for (const optionspec& o : specs)
+                if (o.letter != 0 && o.letter == argument[1]) found = &o;
+            // A value may follow the letter at once, as in -ofile.
+            if (!found || (argument.size() > 2 && !found->hasvalue)) {
+                problem = "unknown option '" + argument + "'";
+                return false;
+            }
+            if (argument.size() > 2) equals = 1;
+        } else {
+            equals = argument.find('=');
+            const std::string given =
+                argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+            found = lookup(given, specs, problem);
+            if (!found) return false;
         }
-        const std::size_t equals = argument.find('=');
-        const std::string given =
-            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const optionspec* found = lookup(given, specs, problem);
-        if (!found) return false;
         const std::string name = found->name;
         std::string value;
         if (equals != std::string::npos) {

@@ -8,10 +8,13 @@
 
 // A command line read the way GNU programs read theirs: long options anywhere before "--",
 // abbreviated as long as they stay unambiguous, with their values after "=" or in the next
-// argument; every other argument, and "-", is a file.
+// argument, and short options of one letter (-h, or -o FILE and -oFILE with a value); every
+// other argument, and "-", is a file.
 struct optionspec {
     const char* name;
     bool hasvalue;
+    // The letter of the option's short form, or 0 for none.
+    char letter = 0;
 };
 
 // What an option's handler tells the reading: go on, the option is wrong (the handler has said

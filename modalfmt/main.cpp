@@ -21,11 +21,18 @@ int run(const commandline& settings, fdoutbuf& output, std::ostream& errors) {
         errors << "modalfmt: " << settings.problem << " (see modalfmt --help)\n";
         return wrongcommandline;
     case commandline::request::help: out << commandline::usage(); break;
-    case commandline::request::version: out << "modalfmt " MODALFMT_VERSION "\n"; break;
+    case commandline::request::version:
+        out << "modalfmt " MODALFMT_VERSION "\n"
+               "Copyright (C) 2026 the modalrepl authors\n"
+               "License MIT: <https://opensource.org/licenses/MIT>\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n";
+        break;
     case commandline::request::format: {
         formatter f(settings, output, errors, STDIN_FILENO);
         for (const std::string& file : settings.files)
             status = std::max(status, f.formatfile(file));
+        status = std::max(status, f.finish());
         break;
     }
     }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -170,23 +171,33 @@ TEST_F(EProver, ProvesInTheDeclaredLogic) {
     }
 }
 
-// What modalfmt writes from a TPTP problem is what E reads: a problem on each line.
+// What modalfmt writes from a TPTP file of several formulas is what E reads: a problem in a
+// file of its own for each, named after the formula.
 TEST_F(EProver, ProvesWhatModalfmtWrites) {
     const std::string input =
         "tff(modal_k, logic, $modal == [ $modalities == $modal_system_K ] ).\n"
         "tff(k, conjecture, {$box(#a)} @ (p => q) => ({$box(#a)} @ (p) => {$box(#a)} @ (q))).\n"
         "tff(duality, conjecture, <#b> p <=> ~ [#b] ~ p).\n"
         "tff(t, conjecture, {$box} @ (p) => p).\n";
-    commandrun run = runcommand(MODALFMT_PATH, {"--from=tptp", "--to=fol"}, input);
+    char name[] = "/tmp/modalfol-XXXXXX";
+    const std::string folder = mkdtemp(name);
+    commandrun run = runcommand(MODALFMT_PATH, {"--from=tptp", "--to=fol", "-o", folder}, input);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::istringstream lines(run.out);
+    EXPECT_EQ(run.out, "");
     std::vector<std::string> statuses;
-    for (std::string line; std::getline(lines, line);)
-        statuses.push_back(status(line + "\n"));
-    ASSERT_EQ(statuses.size(), 3u);
-    EXPECT_EQ(statuses[0], "Theorem");
-    EXPECT_EQ(statuses[1], "Theorem");
-    EXPECT_EQ(statuses[2], "CounterSatisfiable");
+    for (const char* file : {"k.p", "duality.p", "t.p"}) {
+        std::ifstream problem(folder + "/" + file);
+        std::ostringstream text;
+        text << problem.rdbuf();
+        statuses.push_back(status(text.str()));
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Theorem", "Theorem", "CounterSatisfiable"}));
+    // To one stream, two problems would be read as one: that is an error.
+    commandrun both = runcommand(MODALFMT_PATH, {"--from=tptp", "--to=fol"}, input);
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.out, "");
+    EXPECT_NE(both.err.find("-o DIR"), std::string::npos) << both.err;
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          1},
         {{"--from=tptp"},
          "tff(a, axiom, 'p\xC0\x80').\ntff(b, axiom, '\xCF\x81').\n",
-         "\xCF\x81\n",
+         "'\xCF\x81'\n",
          "<stdin>:1:17: error: byte 0xC0 in a quoted atom is not UTF-8\n"
          "tff(a, axiom, 'p\xC0\x80').\n                ^\n",
          1},

@@ -150,12 +150,24 @@ TEST(ModalfmtSessions, NegationNormalForms) {
 TEST(ModalfmtSessions, MillionLevelsInEveryNotation) {
     const int depth = 1000000;
     const std::string input = repeat("~", depth) + "p;\n" + repeat("[a]", depth) + "q;\n";
-    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json", "fol"}) {
+    for (const char* to :
+         {"prefix", "infix", "unicode", "latex", "dot", "json", "modal", "intohylo"}) {
         SCOPED_TRACE(to);
         commandrun run = modalfmt({std::string("--to=") + to}, input);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_GT(run.out.size(), std::size_t(2 * depth));
+    }
+    // A problem for a prover in each output: one formula at a time.
+    for (const char* to : {"tptp", "fol"}) {
+        for (const std::string& one :
+             {repeat("~", depth) + "p;\n", repeat("[a]", depth) + "q;\n"}) {
+            SCOPED_TRACE(to);
+            commandrun run = modalfmt({std::string("--to=") + to}, one);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            EXPECT_GT(run.out.size(), std::size_t(depth));
+        }
     }
     commandrun infix = modalfmt({"--to=infix"}, input);
     EXPECT_TRUE(infix.out == repeat("~", depth) + "p\n" + repeat("[a]", depth) + "q\n");
@@ -228,10 +240,10 @@ TEST(ModalfmtOptions, NotationsAndTheirSpellings) {
     EXPECT_EQ(modalfmt({"--to=unicode"}, input).out, "¬p ∧ [a]q\n");
     EXPECT_EQ(modalfmt({"--to=latex"}, input).out, "\\neg p \\land \\Box_{a} q\n");
     EXPECT_EQ(modalfmt({"--to=json"}, "p;").out, "{\"op\":\"var\",\"name\":\"p\"}\n");
-    EXPECT_EQ(modalfmt({"--to=tptp", "--role", "axiom"}, "p;q;").out,
+    EXPECT_EQ(modalfmt({"--to=tptp", "--role", "axiom"}, "p;").out,
               "tff(modal_k, logic, $modal == [ $constants == $rigid, $quantification == "
               "$constant, $modalities == $modal_system_K ] ).\n"
-              "tff(formula_1, axiom, p).\ntff(formula_2, axiom, q).\n");
+              "tff(formula_1, axiom, p).\n");
     EXPECT_NE(modalfmt({"--to=tptp"}, "p;").out.find("\ntff(formula_1, conjecture, p).\n"),
               std::string::npos);
 }
@@ -244,11 +256,15 @@ TEST(ModalfmtOptions, WrongCommandLines) {
         {{"--frobnicate"}, "modalfmt: unknown option '--frobnicate' (see modalfmt --help)\n"},
         {{"-x"}, "modalfmt: unknown option '-x' (see modalfmt --help)\n"},
         {{"--to=rtf"},
-         "modalfmt: unknown notation 'rtf': choose prefix, infix, unicode, latex, tptp, dot, "
-         "json or fol (see modalfmt --help)\n"},
+         "modalfmt: unknown notation 'rtf': choose modal, prefix, infix, unicode, latex, tptp, "
+         "dot, json, fol, lwb or intohylo (see modalfmt --help)\n"},
         {{"--from=latex"},
-         "modalfmt: unknown notation 'latex': choose modal, unicode, tptp, lwb or intohylo (see "
-         "modalfmt --help)\n"},
+         "modalfmt: unknown notation 'latex': choose modal, prefix, unicode, tptp, json, lwb or "
+         "intohylo (see modalfmt --help)\n"},
+        {{"-o"}, "modalfmt: option '--output' needs a value (see modalfmt --help)\n"},
+        {{"--output="},
+         "modalfmt: option '--output' needs a file or a folder (see modalfmt "
+         "--help)\n"},
         {{"--from"}, "modalfmt: option '--from' needs a value (see modalfmt --help)\n"},
         {{"--to"}, "modalfmt: option '--to' needs a value (see modalfmt --help)\n"},
         {{"--nnf=yes"}, "modalfmt: option '--nnf' takes no value (see modalfmt --help)\n"},
@@ -286,9 +302,17 @@ TEST(ModalfmtOptions, HelpAndVersion) {
         EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
-    commandrun version = modalfmt({"--version"}, "p;");
-    EXPECT_EQ(version.out, "modalfmt 1.0.0\n");
-    EXPECT_EQ(version.status, 0);
+    for (const char* option : {"--version", "-V"}) {
+        commandrun version = modalfmt({option}, "p;");
+        EXPECT_EQ(version.out,
+                  "modalfmt 1.0.0\n"
+                  "Copyright (C) 2026 the modalrepl authors\n"
+                  "License MIT: <https://opensource.org/licenses/MIT>\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
+        EXPECT_EQ(version.status, 0);
+    }
+    EXPECT_EQ(modalfmt({"-h"}, "").out, help.out);
 }
 
 // Peak resident size in KB of modalfmt --to=`to` on `input`, as /usr/bin/time reports it.
@@ -305,7 +329,8 @@ TEST(ModalfmtMemory, BoundedByTheLargestCommandNotByTheInput) {
 #endif
     if (access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/time";
     const std::string command = "$x = p & [a]q; $x | ~<3>$x;";
-    for (const char* to : {"prefix", "infix", "unicode", "latex", "tptp", "dot", "json", "fol"}) {
+    // tptp and fol write one formula to an output: they are not run on many.
+    for (const char* to : {"prefix", "infix", "unicode", "latex", "dot", "json", "modal"}) {
         long small = peakkilobytes(to, repeat(command + "\n", 10000));
         long large = peakkilobytes(to, repeat(command + "\n", 200000));
         // All on one line: the line is not kept whole.

@@ -110,21 +110,24 @@ def check_dot(modalfmt):
         print("dot: Graphviz is not installed")
         return SKIP
     text = randominput(2)
-    graphs = run(modalfmt, ["--to=dot"], text).splitlines()
+    graph = run(modalfmt, ["--to=dot"], text)
     values = [json.loads(line) for line in run(modalfmt, ["--to=json"], text).splitlines()]
-    rendered = subprocess.run([dot, "-Tsvg"], input="\n".join(graphs).encode(),
-                              capture_output=True)
+    rendered = subprocess.run([dot, "-Tsvg"], input=graph.encode(), capture_output=True)
     if rendered.returncode != 0 or rendered.stderr:
         sys.exit("dot: status %d: %s" % (rendered.returncode, rendered.stderr.decode()[:2000]))
+    # The whole output is one graph, with a subgraph for each formula.
     svgs = rendered.stdout.decode().split("<svg ")[1:]
-    if len(svgs) != len(graphs):
-        sys.exit("dot: %d pictures for %d graphs" % (len(svgs), len(graphs)))
-    for svg, value, graph in zip(svgs, values, graphs):
-        nodes = nodes_of_json(value)
-        if svg.count('class="node"') != nodes or svg.count('class="edge"') != nodes - 1:
-            sys.exit("dot: %s: %d nodes and %d edges drawn, not %d and %d" % (
-                graph, svg.count('class="node"'), svg.count('class="edge"'), nodes, nodes - 1))
-    print("dot: %d graphs rendered, every node and edge drawn" % len(graphs))
+    if len(svgs) != 1:
+        sys.exit("dot: %d pictures for one graph" % len(svgs))
+    svg = svgs[0]
+    nodes = sum(nodes_of_json(value) for value in values)
+    edges = nodes - len(values)
+    if svg.count('class="cluster"') != len(values):
+        sys.exit("dot: %d subgraphs drawn for %d formulas" % (svg.count('class="cluster"'), len(values)))
+    if svg.count('class="node"') != nodes or svg.count('class="edge"') != edges:
+        sys.exit("dot: %d nodes and %d edges drawn, not %d and %d" % (
+            svg.count('class="node"'), svg.count('class="edge"'), nodes, edges))
+    print("dot: %d formulas rendered in one graph, every node and edge drawn" % len(values))
 
 
 def check_latex(modalfmt):

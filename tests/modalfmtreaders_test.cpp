@@ -100,28 +100,45 @@ TEST(ModalfmtReaders, FilesStatusesAndNormalForms) {
     EXPECT_EQ(nnf.status, 0);
 }
 
+// Each annotated formula is a problem of its own in tptp and fol, in a file named after it.
 TEST(ModalfmtReaders, TptpNamesAndRolesReachTptpJsonAndFol) {
     const std::string input =
         "tff(modal_k, logic, $modal == [ $modalities == $modal_system_K ] ).\n"
         "tff(k, axiom, p).\n"
         "tff('my goal', conjecture, [#a] q).\n";
-    commandrun tptp = modalfmt({"--from=tptp", "--to=tptp"}, input);
-    EXPECT_EQ(tptp.out, "tff(modal_k, logic, $modal == [ $constants == $rigid, $quantification == "
-                        "$constant, $modalities == $modal_system_K ] ).\n"
-                        "tff(k, axiom, p).\n"
-                        "tff('my goal', conjecture, {$box(#a)} @ (q)).\n");
+    char name[] = "/tmp/modalfmt-problems-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(name);
+    auto files = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"--from=tptp", "-o", folder.string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        commandrun run = modalfmt(all, input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string text;
+        for (const char* file : {"k.p", "my_goal.p"}) {
+            std::ifstream in(folder / file);
+            std::ostringstream content;
+            content << in.rdbuf();
+            text += content.str();
+        }
+        return text;
+    };
+    const std::string logicline =
+        "tff(modal_k, logic, $modal == [ $constants == $rigid, "
+        "$quantification == $constant, $modalities == $modal_system_K ] ).\n";
+    EXPECT_EQ(files({"--to=tptp"}), logicline + "tff(k, axiom, p).\n" + logicline +
+                                        "tff('my goal', conjecture, {$box(#a)} @ (q)).\n");
+    EXPECT_EQ(files({"--to=fol"}),
+              "fof(k, conjecture, ![X0]: p(X0)).\n"
+              "fof('my goal', conjecture, ![X0]: (![X1]: (r_a(X0,X1) => q(X1)))).\n");
+    std::filesystem::remove_all(folder);
     commandrun json = modalfmt({"--from=tptp", "--to=json"}, input);
     EXPECT_EQ(json.out,
               "{\"name\":\"k\",\"role\":\"axiom\",\"formula\":{\"op\":\"var\",\"name\":\"p\"}}\n"
               "{\"name\":\"my goal\",\"role\":\"conjecture\",\"formula\":{\"op\":\"box\",\"agent\":"
               "\"a\",\"args\":[{\"op\":\"var\",\"name\":\"q\"}]}}\n");
-    commandrun fol = modalfmt({"--from=tptp", "--to=fol"}, input);
-    EXPECT_EQ(fol.out, "fof(k, conjecture, ![X0]: p(X0)).\n"
-                       "fof('my goal', conjecture, ![X0]: (![X1]: (r_a(X0,X1) => q(X1)))).\n");
-    // Without names of their own, formulas are numbered and take the role of --role.
-    commandrun numbered = modalfmt({"--from=lwb", "--to=tptp", "--role=axiom"}, "p\nq\n");
-    EXPECT_EQ(numbered.out.substr(numbered.out.find('\n') + 1),
-              "tff(formula_1, axiom, p).\ntff(formula_2, axiom, q).\n");
+    // Without a name of its own, a formula is numbered and takes the role of --role.
+    commandrun numbered = modalfmt({"--from=lwb", "--to=tptp", "--role=axiom"}, "p\n");
+    EXPECT_EQ(numbered.out.substr(numbered.out.find('\n') + 1), "tff(formula_1, axiom, p).\n");
 }
 
 TEST(ModalfmtReaders, MillionLevelsInEveryNotation) {
@@ -196,7 +213,8 @@ void expectroundtrip(const std::string& path, const std::string& notation) {
     EXPECT_TRUE(back.out == direct.out);
 }
 
-TEST(ModalfmtRoundTrip, RandomFormulasThroughTptpAndUnicode) {
+// tptp writes one problem to an output: its round trip is in readerroundtrip_test.cpp.
+TEST(ModalfmtRoundTrip, RandomFormulasThroughTheNotationsThatStream) {
     std::mt19937 random(20261226);
     infixnotation infix;
     std::ostringstream text;
@@ -207,14 +225,14 @@ TEST(ModalfmtRoundTrip, RandomFormulasThroughTptpAndUnicode) {
     char path[] = "/tmp/modalfmt-random-XXXXXX";
     const int fd = mkstemp(path);
     std::ofstream(path) << text.str();
-    for (const char* notation : {"tptp", "unicode"})
+    for (const char* notation : {"unicode", "prefix", "json", "modal"})
         expectroundtrip(path, notation);
     close(fd);
     unlink(path);
 }
 
 // The benchmark's inputs, made small, by the generator that is kept beside the repository.
-TEST(ModalfmtRoundTrip, BenchmarkInputsThroughTptpAndUnicode) {
+TEST(ModalfmtRoundTrip, BenchmarkInputsThroughTheNotationsThatStream) {
     const std::filesystem::path generator = std::filesystem::path(SHARED_DIR) / "bench" / "gen.py";
     if (!std::filesystem::exists(generator)) GTEST_SKIP() << "no " << generator;
     char folder[] = "/tmp/modalfmt-bench-XXXXXX";
@@ -223,7 +241,7 @@ TEST(ModalfmtRoundTrip, BenchmarkInputsThroughTptpAndUnicode) {
         "python3 " + generator.string() + " " + dir.string() + " --scale 0.02 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const char* file : {"mixed.txt", "wide.txt", "deep.txt", "nnf.txt", "lwb.txt"})
-        for (const char* notation : {"tptp", "unicode"})
+        for (const char* notation : {"unicode", "prefix", "json", "modal"})
             expectroundtrip((dir / file).string(), notation);
     std::filesystem::remove_all(dir);
 }

@@ -261,15 +261,22 @@ TEST(JsonNotation, OperatorsAgentsAndVariablesByName) {
 TEST(DotNotation, OneNodePerOperatorAgentAndVariable) {
     dotnotation dot;
     const form f = formula("p & [a]~q");
-    EXPECT_EQ(written(dot, f),
-              "digraph formula_1 { ordering=out; n1 [label=\"&\"]; n2 [label=\"p\", "
-              "shape=plaintext]; n1 -> n2; n3 [label=\"[]\"]; n4 [label=\"a\", shape=box]; "
-              "n3 -> n4 [style=dashed]; n1 -> n3; n5 [label=\"~\"]; n3 -> n5; n6 [label=\"q\", "
-              "shape=plaintext]; n5 -> n6; }");
-    // Graphs are numbered on, nodes start again in each.
-    EXPECT_EQ(written(dot, formula("<3>TRUE")),
-              "digraph formula_2 { ordering=out; n1 [label=\"<>\"]; n2 [label=\"3\", shape=box]; "
-              "n1 -> n2 [style=dashed]; n3 [label=\"TRUE\", shape=plaintext]; n1 -> n3; }");
+    EXPECT_EQ(
+        written(dot, f),
+        "digraph formulas {\nsubgraph cluster_1 { ordering=out; label=\"formula 1\"; n1 "
+        "[label=\"&\"]; n2 [label=\"p\", shape=plaintext]; n1 -> n2; n3 [label=\"[]\"]; n4 "
+        "[label=\"a\", shape=box]; n3 -> n4 [style=dashed]; n1 -> n3; n5 [label=\"~\"]; n3 -> "
+        "n5; n6 [label=\"q\", shape=plaintext]; n5 -> n6; }");
+    // Subgraphs are numbered on, and so are the nodes, which are the graph's; the constant is
+    // drawn apart from an atom of its name.
+    EXPECT_EQ(written(dot, formula("<3>TRUE & TRUE_")),
+              "subgraph cluster_2 { ordering=out; label=\"formula 2\"; n7 [label=\"&\"]; n8 "
+              "[label=\"<>\"]; n9 [label=\"3\", shape=box]; n8 -> n9 [style=dashed]; n7 -> n8; "
+              "n10 [label=\"TRUE\", shape=box, style=\"rounded,bold\"]; n8 -> n10; n11 "
+              "[label=\"TRUE_\", shape=plaintext]; n7 -> n11; }");
+    std::ostringstream end;
+    dot.finish(end);
+    EXPECT_EQ(end.str(), "}\n");
 }
 
 TEST(PrefixNotation, TheSessionsEcho) {

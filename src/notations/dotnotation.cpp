@@ -1,5 +1,7 @@
 #include "dotnotation.h"
 
+#include "names.h"
+
 #include <ostream>
 #include <string_view>
 
@@ -9,10 +11,19 @@ namespace {
 
 // A quoted DOT string.
 void quoted(std::string_view text, std::ostream& out) {
+    constexpr char hex[] = "0123456789ABCDEF";
     out << '"';
-    for (char c : text) {
-        if (c == '"' || c == '\\') out << '\\';
-        out << c;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = names::character(text.substr(i));
+        if (n == 0) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            out << "\\\\x" << hex[byte >> 4] << hex[byte & 15];
+            ++i;
+            continue;
+        }
+        if (text[i] == '"' || text[i] == '\\') out << '\\';
+        out << text.substr(i, n);
+        i += n;
     }
     out << '"';
 }
@@ -36,7 +47,7 @@ std::string_view label(logop op) {
 
 struct dotnotation::visitor {
     std::ostream& out;
-    std::uint64_t nodes = 0; // node names are n1, n2, ...
+    std::uint64_t& nodes; // node names are n1, n2, ...
 
     void declare(std::uint64_t node, std::string_view text, const char* attributes) {
         out << " n" << node << " [label=";
@@ -52,7 +63,7 @@ struct dotnotation::visitor {
         if (const variable* v = f.get<variable>())
             declare(p.self, v->name, ", shape=plaintext");
         else if (const nullary* c = f.get<nullary>())
-            declare(p.self, label(c->op), ", shape=plaintext");
+            declare(p.self, label(c->op), ", shape=box, style=\"rounded,bold\"");
         else if (const unary* u = f.get<unary>())
             declare(p.self, label(u->op), "");
         else if (const binary* b = f.get<binary>())
@@ -73,10 +84,19 @@ struct dotnotation::visitor {
 };
 
 void dotnotation::write(const form& f, std::ostream& out) {
-    out << "digraph formula_" << ++written << " { ordering=out;";
-    visitor v{out};
+    if (!started) out << "digraph formulas {\n";
+    started = true;
+    ++written;
+    out << "subgraph cluster_" << written << " { ordering=out; label=\"formula " << written
+        << "\";";
+    visitor v{out, nodes};
     walker.walk(f, v, {0, 0});
     out << " }";
+}
+
+void dotnotation::finish(std::ostream& out) {
+    if (started) out << "}\n";
+    started = false;
 }
 
 } // namespace modal

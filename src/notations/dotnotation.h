@@ -8,9 +8,13 @@
 
 namespace modal {
 
-// A Graphviz graph of the formula's tree on one line, digraph formula_N { ... }: one node
-// per operator, agent and variable, the operands below their operator from left to right and
-// a modality's agent in a box beside its operand.
+// A Graphviz graph of formula trees: the first formula opens digraph formulas {, each formula
+// is a subgraph cluster_N { ... } on a line of its own, and the end of the output closes the
+// graph, so that dot renders the whole output as it is. One node per operator, agent, atom and
+// constant, the operands below their operator from left to right and a modality's agent in a
+// box beside its operand; atoms are plain text and the constants TRUE and FALSE are in bold
+// rounded boxes, so that the atom TRUE is not taken for the constant. A byte of a name that is
+// no printable character of UTF-8 is shown as \xHH.
 class dotnotation : public notation {
     struct place {
         std::uint64_t parent; // 0 for the root
@@ -19,9 +23,13 @@ class dotnotation : public notation {
     struct visitor;
     formwalk<visitor, place> walker;
     std::uint64_t written = 0;
+    // The nodes so far, whose numbers name them across the subgraphs of one graph.
+    std::uint64_t nodes = 0;
+    bool started = false;
 
   public:
     void write(const form& f, std::ostream& out) override;
+    void finish(std::ostream& out) override;
 };
 
 } // namespace modal

@@ -35,6 +35,7 @@ class folnotation : public notation {
   public:
     void annotate(const annotation& about) override;
     bool expresses(const logic&) const override { return true; }
+    bool problems() const override { return true; }
     void write(const form& f, std::ostream& out) override;
 
     // The predicate of a variable: its name if that is a lower word without _, which no other

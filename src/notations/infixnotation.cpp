@@ -1,5 +1,7 @@
 #include "infixnotation.h"
 
+#include "names.h"
+
 #include <ostream>
 
 namespace modal {
@@ -62,7 +64,7 @@ bool infixnotation::parenthesised(const form& f, const form& sub, int which) con
 }
 
 void infixnotation::name(const std::string& variable, std::ostream& out) const {
-    out << variable;
+    out << names::spelled(variable, {"TRUE", "true", "FALSE", "false", "NNF", "RETURN"});
 }
 
 const infixnotation::spellings& infixnotation::spelling() const {
@@ -81,7 +83,7 @@ void infixnotation::openmodality(const modal& m, std::ostream& out) const {
     std::string_view number = agentnumber(m.ag);
     out << (box ? '[' : '<');
     if (number.empty())
-        out << m.ag.getstring();
+        name(m.ag.getstring(), out);
     else
         out << number;
     out << (box ? ']' : '>');

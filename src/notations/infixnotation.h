@@ -14,7 +14,9 @@ namespace modal {
 // The input language itself, with the fewest parentheses that give the same formula under its
 // precedence (prefix operators, then &, |, ->, <->) and grouping (& and | to the left, -> to
 // the right, <-> not at all): ~p & q | ([a]r -> s -> t). Reading it back gives the formula
-// that was written, for every formula that a parse can make.
+// that was written, for every formula that a parse can make. A name that the language would
+// read as a keyword or not at all (TRUE, NNF, 'hello world') is written in the escape of
+// names.h: q__TRUE, q__hello_20world.
 //
 // Other notations of the same shape take this one and change its spellings, and where their
 // grouping differs, which operands it puts in parentheses.

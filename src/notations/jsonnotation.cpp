@@ -1,5 +1,7 @@
 #include "jsonnotation.h"
 
+#include "names.h"
+
 #include <ostream>
 #include <string_view>
 
@@ -7,17 +9,24 @@ namespace modal {
 
 namespace {
 
+// A JSON string, valid UTF-8 whatever the text: a byte that starts no character of UTF-8 is
+// written as the low surrogate U+DC00 plus the byte, \udcHH, which no character is, so that
+// a reader can tell it and give the byte back.
 void quoted(std::string_view text, std::ostream& out) {
     static const char hex[] = "0123456789abcdef";
     out << '"';
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            out << '\\' << c;
-        else if (byte < 0x20)
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t n = byte < 0x80 ? 1 : names::character(text.substr(i));
+        if (text[i] == '"' || text[i] == '\\')
+            out << '\\' << text[i];
+        else if (byte < 0x20 || byte == 0x7F)
             out << "\\u00" << hex[byte >> 4] << hex[byte & 0xF];
+        else if (n == 0)
+            out << "\\udc" << hex[byte >> 4] << hex[byte & 0xF];
         else
-            out << c;
+            out << text.substr(i, n);
+        i += n == 0 ? 1 : n;
     }
     out << '"';
 }

@@ -1,5 +1,7 @@
 #include "latexnotation.h"
 
+#include "names.h"
+
 #include <ostream>
 
 namespace modal {
@@ -9,7 +11,21 @@ namespace {
 // Names are letters, digits and _; anything else a name might hold is escaped too, so that
 // no character can end math mode or start a command.
 void escaped(std::string_view text, std::ostream& out) {
-    for (char c : text) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const std::size_t n = names::character(text.substr(i));
+        if (n == 0) {
+            // A byte that is no character: its value, as text.
+            const auto byte = static_cast<unsigned char>(c);
+            out << "\\backslash{}x" << hex[byte >> 4] << hex[byte & 15];
+            continue;
+        }
+        if (n > 1) {
+            out << text.substr(i, n);
+            i += n - 1;
+            continue;
+        }
         switch (c) {
         case '_':
         case '#':

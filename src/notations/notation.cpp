@@ -1,11 +1,13 @@
 #include "notation.h"
 
+#include "names.h"
+
 #include <string>
 
 namespace modal {
 
 std::string_view notation::agentnumber(const agent& a) {
-    return a.number();
+    return names::number(a.getstring());
 }
 
 } // namespace modal

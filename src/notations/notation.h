@@ -31,6 +31,16 @@ class notation {
     // cannot writes formulas of K alone, since anything else would change their meaning.
     virtual bool expresses(const logic& l) const { return l.isK(); }
 
+    // Whether each formula is a problem of its own for a prover, so that two formulas in one
+    // output would be taken for one problem.
+    virtual bool problems() const { return false; }
+
+    // Why the notation cannot write `f`, or empty if it can.
+    virtual std::string refuses(const form& f) const {
+        (void)f;
+        return {};
+    }
+
     // Ends an output: what comes after starts a new one. A notation that writes something
     // around its formulas writes its end here, if it has written its start.
     virtual void finish(std::ostream& out) { (void)out; }
@@ -44,7 +54,8 @@ class notation {
 
   protected:
     // The digits of an agent that the input named by a number (the agent #3 of [3]p), empty
-    // for an agent named by an identifier.
+    // for an agent named by an identifier, and for one whose digits would not read back as
+    // the same number (#007).
     static std::string_view agentnumber(const agent& a);
     // The agent of [] and <>.
     static bool defaultagent(const agent& a) { return a.getstring() == "#1"; }

@@ -1,15 +1,33 @@
 #ifndef MODALREPL_PREFIXNOTATION_H
 #define MODALREPL_PREFIXNOTATION_H
 
+#include "../formulas/formwalk.h"
 #include "notation.h"
+
+#include <iosfwd>
+#include <string_view>
 
 namespace modal {
 
-// The fully parenthesised prefix form that the session echoes: &( p, [ a ]( q ) ).
+// The fully parenthesised prefix form that the session echoes: &( p, [ a ]( q ) ). A name
+// that would read back as something else (TRUE and FALSE, which are the constants, and any
+// name that is not a word) is quoted: 'TRUE', 'hello world', 'it\'s', with \' and \\ for the
+// quote and the backslash and \xHH for a byte that is no printable character of UTF-8.
+// Numbered agents are #3.
 class prefixnotation : public notation {
+    struct visitor;
+    struct nothing {};
+    formwalk<visitor, nothing> walker;
+
   public:
     void write(const form& f, std::ostream& out) override;
     void writeandrelease(form&& f, std::ostream& out) override;
+
+    // Whether `name` is written as it is, and writes it as an atom or an agent is written.
+    static bool plainname(std::string_view name);
+    static void writename(std::string_view name, std::ostream& out);
+    // Writes `text` between single quotes with the escapes above.
+    static void quote(std::string_view text, std::ostream& out);
 };
 
 } // namespace modal

@@ -1,5 +1,7 @@
 #include "tptpnotation.h"
 
+#include "names.h"
+
 #include <ostream>
 #include <utility>
 
@@ -16,10 +18,22 @@ bool lowerword(std::string_view text) {
     return true;
 }
 
-// A lower word as it is, anything else as a single-quoted atom.
+// A lower word as it is, anything else as a single-quoted atom. TPTP's quotes hold printable
+// characters alone, so a name with any other byte is written in the escape of names.h, a
+// lower word too; so is a lower word that could be taken for that escape.
 void writeatom(std::string_view text, std::ostream& out) {
-    if (lowerword(text)) {
+    if (lowerword(text) && !text.starts_with("q__")) {
         out << text;
+        return;
+    }
+    bool quotable = !text.empty() && !text.starts_with("q__");
+    for (std::size_t i = 0; quotable && i < text.size();) {
+        const std::size_t n = names::character(text.substr(i));
+        quotable = n > 0;
+        i += n;
+    }
+    if (!quotable) {
+        out << names::escaped(text);
         return;
     }
     out << '\'';
@@ -34,15 +48,12 @@ void writeatom(std::string_view text, std::ostream& out) {
 void writemodality(std::string_view box, const agent& a, std::ostream& out) {
     out << '{' << box;
     if (a.getstring() != "#1") {
-        std::string_view name = a.getstring();
+        const std::string_view number = names::number(a.getstring());
         out << "(#";
-        bool number = name.size() > 1 && name[0] == '#';
-        for (char c : name.substr(1))
-            number = number && c >= '0' && c <= '9';
-        if (number)
-            out << name.substr(1);
+        if (!number.empty())
+            out << number;
         else
-            writeatom(name, out);
+            writeatom(a.getstring(), out);
         out << ')';
     }
     out << '}';

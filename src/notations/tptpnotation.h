@@ -32,6 +32,7 @@ class tptpnotation : public infixnotation {
 
     void annotate(const annotation& about) override;
     bool expresses(const logic&) const override { return true; }
+    bool problems() const override { return true; }
     void write(const form& f, std::ostream& out) override;
 
     // Writes a name as TPTP reads it back: a lower word or an integer as it is, any other

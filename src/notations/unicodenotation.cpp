@@ -1,5 +1,7 @@
 #include "unicodenotation.h"
 
+#include "names.h"
+
 #include <ostream>
 
 namespace modal {
@@ -7,6 +9,11 @@ namespace modal {
 const infixnotation::spellings& unicodenotation::spelling() const {
     static constexpr spellings spelled = {"⊥", "⊤", "¬", " ∧ ", " ∨ ", " → ", " ↔ "};
     return spelled;
+}
+
+// The reader of this notation has no keywords that are words.
+void unicodenotation::name(const std::string& variable, std::ostream& out) const {
+    out << names::spelled(variable, {});
 }
 
 void unicodenotation::openmodality(const modal& m, std::ostream& out) const {
@@ -18,7 +25,7 @@ void unicodenotation::openmodality(const modal& m, std::ostream& out) const {
     std::string_view number = agentnumber(m.ag);
     out << (box ? "[" : "⟨");
     if (number.empty())
-        out << m.ag.getstring();
+        name(m.ag.getstring(), out);
     else
         out << number;
     out << (box ? "]" : "⟩");

@@ -33,6 +33,9 @@ struct notationrow {
     // Null for a notation that is not written.
     writerfactory writer;
     std::string_view help;
+    // The ending of a file in the notation: how a file with no --from is read, and how a file
+    // of modalfmt's -o DIR is named.
+    std::string_view extension;
     // The modal language: read as sessions of commands, with meta-variables, by the parser.
     bool session = false;
 
@@ -46,6 +49,9 @@ std::span<const notationrow> notationtable();
 
 // The row named `name`, or null.
 const notationrow* findnotation(std::string_view name);
+// The first notation that is read and whose files end in the extension of `path` (".p" is
+// tptp), or null.
+const notationrow* notationoffile(std::string_view path);
 
 // The reader or the writer of the notation `name`; throws std::invalid_argument if there is
 // no such notation or it is not read (the modal language included) or not written.

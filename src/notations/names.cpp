@@ -1,0 +1,119 @@
+#include "names.h"
+
+#include <cstdint>
+
+namespace modal::names {
+
+namespace {
+
+constexpr std::string_view prefix = "q__";
+constexpr char hex[] = "0123456789ABCDEF";
+
+bool letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+int hexvalue(char c) {
+    if (digit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool word(std::string_view name) {
+    if (name.empty() || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !digit(c) && c != '_') return false;
+    return true;
+}
+
+bool plain(std::string_view name, std::initializer_list<std::string_view> keywords) {
+    if (!word(name) || name.starts_with(prefix)) return false;
+    for (std::string_view k : keywords)
+        if (name == k) return false;
+    return true;
+}
+
+std::string escaped(std::string_view name) {
+    std::string text(prefix);
+    for (char c : name) {
+        if (letter(c) || digit(c)) {
+            text += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            text += '_';
+            text += hex[byte >> 4];
+            text += hex[byte & 15];
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+    if (!text.starts_with(prefix)) return std::nullopt;
+    std::string name;
+    for (std::size_t i = prefix.size(); i < text.size(); ++i) {
+        const char c = text[i];
+        if (letter(c) || digit(c)) {
+            name += c;
+            continue;
+        }
+        if (c != '_' || i + 2 >= text.size() || hexvalue(text[i + 1]) < 0 ||
+            hexvalue(text[i + 2]) < 0)
+            return std::nullopt;
+        name += static_cast<char>(hexvalue(text[i + 1]) * 16 + hexvalue(text[i + 2]));
+        i += 2;
+    }
+    return name;
+}
+
+std::string spelled(std::string_view name, std::initializer_list<std::string_view> keywords) {
+    return plain(name, keywords) ? std::string(name) : escaped(name);
+}
+
+std::size_t character(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first < 0x80) return first < 0x20 || first == 0x7F ? 0 : 1;
+    std::size_t length;
+    std::uint32_t value;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        value = first & 0x1F;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        value = first & 0x0F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        value = first & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = value << 6 | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (overlong || surrogate || value > 0x10FFFF) return 0;
+    return length;
+}
+
+std::string_view number(std::string_view agentname) {
+    if (agentname.size() < 2 || agentname[0] != '#') return {};
+    std::string_view digits = agentname.substr(1);
+    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return {};
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (!digit(c)) return {};
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value < (std::uint64_t(1) << 32) ? digits : std::string_view();
+}
+
+} // namespace modal::names
