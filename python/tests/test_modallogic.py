@@ -47,10 +47,9 @@ def test_text_in_every_notation():
     assert f.to("prefix") == "~( [ a ]( ->( p, < #2 >( q ) ) ) )"
     assert f.to("unicode") == "¬[a](p → ⟨2⟩q)"
     assert f.to("json").startswith('{"op":"not"')
-    for notation in ("latex", "tptp", "dot", "fol"):
+    for notation in ("latex", "tptp", "dot", "fol", "intohylo"):
         assert f.to(notation)
-    with pytest.raises(ValueError):
-        f.to("modal")
+    assert f.to("modal") == "~[a](p -> <2>q);"
     with pytest.raises(ValueError):
         f.to("nonsense")
 
@@ -80,8 +79,9 @@ def test_other_notations():
     assert one("tff(k, axiom, p & {$box} @ (q)).", "tptp") == one("p & []q")
     assert one("box p -> dia q;", "lwb") == one("[]p -> <>q")
     assert one("□p → ◇q", "unicode") == one("[]p -> <>q")
+    assert one("&( p, [ #1 ]( q ) )", "prefix") == one("p & []q")
     with pytest.raises(ValueError):
-        parse("p", "prefix")
+        parse("p", "dot")
 
 
 def test_syntax_errors_carry_their_places():
