@@ -191,16 +191,22 @@ std::uint32_t formulagraph::add(const form& top) {
     return made.at(identity(top));
 }
 
-const std::vector<std::uint32_t>& formulagraph::disjunctionsof(std::uint32_t id) {
-    if (occurrencesdone != vertices.size()) {
-        occurrences.assign(vertices.size(), {});
-        for (std::uint32_t v = 0; v < vertices.size(); ++v)
-            if (vertices[v].k == k_or)
-                for (std::uint32_t i = vertices[v].begin; i < vertices[v].end; ++i)
-                    occurrences[kids[i]].push_back(v);
-        occurrencesdone = vertices.size();
+void formulagraph::watchfrom(std::uint32_t root) {
+    occurrences.assign(vertices.size(), {});
+    std::vector<bool> reached(vertices.size(), false);
+    std::vector<std::uint32_t> stack{root};
+    reached[root] = true;
+    while (!stack.empty()) {
+        const std::uint32_t v = stack.back();
+        stack.pop_back();
+        for (std::uint32_t i = vertices[v].begin; i < vertices[v].end; ++i) {
+            if (vertices[v].k == k_or) occurrences[kids[i]].push_back(v);
+            if (!reached[kids[i]]) {
+                reached[kids[i]] = true;
+                stack.push_back(kids[i]);
+            }
+        }
     }
-    return occurrences[id];
 }
 
 std::size_t formulagraph::footprint() const {

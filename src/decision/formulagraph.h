@@ -51,8 +51,13 @@ class formulagraph {
     const agent& agentof(std::uint32_t index) const { return agents[index]; }
     std::size_t agentcount() const { return agents.size(); }
 
-    // The disjunctions that have `id` as an operand; complete after the last add().
-    const std::vector<std::uint32_t>& disjunctionsof(std::uint32_t id);
+    // Makes the lists of disjunctionsof() for the disjunctions that `root` reaches, the only
+    // ones that a search from it makes true; after the last add().
+    void watchfrom(std::uint32_t root);
+    // The disjunctions reached from the root of watchfrom() that have `id` as an operand.
+    const std::vector<std::uint32_t>& disjunctionsof(std::uint32_t id) const {
+        return occurrences[id];
+    }
     // Bytes held, roughly.
     std::size_t footprint() const;
 
@@ -66,7 +71,6 @@ class formulagraph {
     std::unordered_map<std::string, std::uint32_t> agentindex;
     std::unordered_map<std::string, std::uint32_t> shared;
     std::vector<std::vector<std::uint32_t>> occurrences;
-    std::size_t occurrencesdone = 0;
     std::vector<std::uint32_t> scratch;
 
     std::uint32_t atom(const std::string& name);

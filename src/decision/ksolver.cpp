@@ -288,7 +288,7 @@ ksolver::outcome ksolver::solve(std::uint32_t root) {
     deadline = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                    std::chrono::duration<double>(settings.seconds > 0 ? settings.seconds : 0));
-    graph.disjunctionsof(0);
+    graph.watchfrom(root);
     stamp.assign(graph.size(), 0);
     where.assign(graph.size(), 0);
     try {

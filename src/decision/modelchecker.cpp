@@ -136,59 +136,72 @@ std::uint8_t* modelchecker::slot(std::uint32_t sub, std::uint32_t world, bool ma
 bool modelchecker::holds(const form& f, std::size_t w) {
     if (w >= model.worlds) throw std::invalid_argument("model: no such world");
     const std::uint32_t top = number(f);
+    // Operands are evaluated one at a time, and only until the value is settled: a conjunct
+    // that is false, a successor where a box's operand is false, and so on.
     struct task {
         std::uint32_t sub, world;
-        bool ready; // its operands have been evaluated
+        // How many operands (successors, for a modality) have been asked for.
+        std::uint32_t asked;
     };
-    std::vector<task> stack{{top, static_cast<std::uint32_t>(w), false}};
+    std::vector<task> stack{{top, static_cast<std::uint32_t>(w), 0}};
     auto value = [&](std::uint32_t sub, std::uint32_t world) {
         return *slot(sub, world, false) != 0;
     };
     while (!stack.empty()) {
-        const task t = stack.back();
-        if (slot(t.sub, t.world, false)) {
+        task& t = stack.back();
+        if (t.asked == 0 && slot(t.sub, t.world, false)) {
             stack.pop_back();
             continue;
         }
         const subformula& s = subformulas[t.sub];
-        const bool isbinary = s.op == op_and || s.op == op_or || s.op == op_imp || s.op == op_equiv;
-        const bool ismodal = s.op == op_box || s.op == op_dia;
-        if (!t.ready) {
-            stack.back().ready = true;
-            if (s.op == op_not) stack.push_back({s.left, t.world, false});
-            if (isbinary) {
-                stack.push_back({s.right, t.world, false});
-                stack.push_back({s.left, t.world, false});
-            }
-            if (ismodal)
-                for (std::uint32_t v : (*s.seen)[t.world])
-                    stack.push_back({s.left, v, false});
-            continue;
-        }
-        bool result;
+        int result = -1; // not settled yet
         if (s.op == atomop)
             result = atom(*s.name, t.world);
         else if (s.op == op_true || s.op == op_false)
             result = s.op == op_true;
-        else if (s.op == op_not)
+        else if (s.op == op_not) {
+            if (t.asked++ == 0) {
+                stack.push_back({s.left, t.world, 0});
+                continue;
+            }
             result = !value(s.left, t.world);
-        else if (isbinary) {
-            const bool l = value(s.left, t.world), r = value(s.right, t.world);
-            result = s.op == op_and   ? l && r
-                     : s.op == op_or  ? l || r
-                     : s.op == op_imp ? !l || r
-                                      : l == r;
-        } else if (ismodal) {
-            const bool box = s.op == op_box;
-            result = box;
-            for (std::uint32_t v : (*s.seen)[t.world])
-                if (value(s.left, v) != box) {
-                    result = !box;
-                    break;
+        } else if (s.op == op_and || s.op == op_or || s.op == op_imp || s.op == op_equiv) {
+            if (t.asked == 0) {
+                t.asked = 1;
+                stack.push_back({s.left, t.world, 0});
+                continue;
+            }
+            const bool l = value(s.left, t.world);
+            if (t.asked == 1) {
+                if (s.op == op_and && !l) result = 0;
+                if (s.op == op_or && l) result = 1;
+                if (s.op == op_imp && !l) result = 1;
+                if (result < 0) {
+                    t.asked = 2;
+                    stack.push_back({s.right, t.world, 0});
+                    continue;
                 }
+            } else {
+                const bool r = value(s.right, t.world);
+                result = s.op == op_equiv ? l == r : r;
+            }
+        } else if (s.op == op_box || s.op == op_dia) {
+            const bool box = s.op == op_box;
+            const std::vector<std::uint32_t>& seen = (*s.seen)[t.world];
+            // The successor asked for last has been evaluated: it may settle the value.
+            if (t.asked > 0 && value(s.left, seen[t.asked - 1]) != box) result = !box;
+            if (result < 0) {
+                if (t.asked == seen.size())
+                    result = box;
+                else {
+                    const std::uint32_t next = seen[t.asked++];
+                    stack.push_back({s.left, next, 0});
+                    continue;
+                }
+            }
         } else
             throw std::logic_error("modelchecker: unknown operator");
-        *slot(t.sub, t.world, true) = result;
+        *slot(t.sub, t.world, true) = static_cast<std::uint8_t>(result);
         stack.pop_back();
     }
     return value(top, static_cast<std::uint32_t>(w));
