@@ -120,6 +120,18 @@ TEST(Parse, GivesWhereEachFormulaStarts) {
     }
 }
 
+// The result of a call used at once, as in a range-for over it, hands over what it holds.
+TEST(Parse, ResultUsedAtOnce) {
+    std::string texts;
+    for (const formulareader::entry& e : parse("p & q; [a]r").formulas())
+        texts += to_string(e.formula) + ";";
+    EXPECT_EQ(texts, "p & q;[a]r;");
+    std::string messages;
+    for (const readerror& e : parse("p &;").errors())
+        messages += e.message;
+    EXPECT_EQ(messages, "unexpected SEMICOLON");
+}
+
 TEST(Parse, WritesNothing) {
     std::ostringstream caught;
     std::streambuf* out = std::cout.rdbuf(caught.rdbuf());

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace modal {
@@ -30,9 +31,13 @@ class parseresult {
     bool ok() const { return wrong.empty(); }
     explicit operator bool() const { return ok(); }
     // In the order of the text; empty if there is an error.
-    const std::vector<formulareader::entry>& formulas() const { return found; }
+    const std::vector<formulareader::entry>& formulas() const& { return found; }
+    // From a result about to go, as in `for (auto& e : parse(text).formulas())`: the
+    // formulas themselves, which outlive it.
+    std::vector<formulareader::entry> formulas() && { return std::move(found); }
     // In the order of the text, with modalfmt's messages and places; empty if there is none.
-    const std::vector<readerror>& errors() const { return wrong; }
+    const std::vector<readerror>& errors() const& { return wrong; }
+    std::vector<readerror> errors() && { return std::move(wrong); }
 };
 
 // Reads `text` in the input notation named `notation`, as modalfmt --from takes it. In the
