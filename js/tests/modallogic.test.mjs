@@ -1,10 +1,11 @@
 // The package as its users call it, imported by its name from the packed tarball installed
-// into a folder of its own (see packed.sh); and the README's example in its section on it.
+// into a folder of its own (see packed.sh); and every example of it in README.md and docs/.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { Formula, ModalSyntaxError, parse, session, sessiontext } from "modallogic";
 
 test("a formula's kind, children, name and agent, for every kind", () => {
@@ -126,13 +127,32 @@ test("sessions as the playground shows them", () => {
   assert.equal(whole.text, parse(long)[0].to("prefix"));
 });
 
-test("the README's example prints what the README says", (t) => {
-  const readme = readFileSync(process.env.MODALLOGIC_README, "utf8");
-  const section = readme.split(/^## /m).find((s) => s.startsWith("Using the npm package"));
-  assert.ok(section, "README.md has no section '## Using the npm package'");
-  const code = section.match(/```js\n([\s\S]*?)```/)[1];
-  const printed = section.match(/```js\n[\s\S]*?```[\s\S]*?```text\n([\s\S]*?)```/)[1];
-  writeFileSync("readme-example.mjs", code);
-  t.diagnostic("running the README's example");
-  assert.equal(execFileSync(process.execPath, ["readme-example.mjs"], { encoding: "utf8" }), printed);
+// Every js block of README.md and docs/*.md with the text block right after it: what the
+// program prints.
+function documentedexamples() {
+  const source = dirname(process.env.MODALLOGIC_README);
+  const docs = existsSync(join(source, "docs"))
+    ? readdirSync(join(source, "docs")).filter((f) => f.endsWith(".md")).sort().map((f) => join("docs", f))
+    : [];
+  const pattern = /^```js\n([\s\S]*?)^```\n\n(?:prints\n\n)?```text\n([\s\S]*?)^```$/gm;
+  const examples = [];
+  for (const name of ["README.md", ...docs]) {
+    const text = readFileSync(join(source, name), "utf8");
+    for (const found of text.matchAll(pattern)) {
+      const line = text.slice(0, found.index).split("\n").length;
+      examples.push({ where: `${name}:${line}`, code: found[1], printed: found[2] });
+    }
+  }
+  return examples;
+}
+
+test("every example of the README and docs/ prints what it says", (t) => {
+  const examples = documentedexamples();
+  assert.ok(examples.length > 0, "no js example with its output in README.md or docs");
+  for (const [k, e] of examples.entries()) {
+    writeFileSync(`example-${k}.mjs`, e.code);
+    t.diagnostic(`running the example of ${e.where}`);
+    assert.equal(execFileSync(process.execPath, [`example-${k}.mjs`], { encoding: "utf8" }), e.printed,
+      e.where);
+  }
 });
