@@ -3,6 +3,7 @@
 #include "chunkbuf.h"
 #include "failure.h"
 #include "formulas/formwalk.h"
+#include "notations/names.h"
 #include "readers/notationtable.h"
 #include "session.h"
 
@@ -59,26 +60,6 @@ struct namecollector {
     void between(const form&, const int&) {}
     void close(const form&, const int&) {}
 };
-
-// A name that every notation writes as it is: a lower word, or the number of a numbered agent.
-// Other names need the writers' quoting, which is checked with it.
-bool plainname(const std::string& name) {
-    if (name.size() > 1 && name[0] == '#')
-        return name.find_first_not_of("0123456789", 1) == std::string::npos;
-    if (name.empty() || name[0] < 'a' || name[0] > 'z') return false;
-    for (char c : name)
-        if (!scanner::wordchar(c)) return false;
-    return true;
-}
-
-bool plainnames(const form& f) {
-    formwalk<namecollector, int> walker;
-    namecollector names;
-    walker.walk(f, names, 0);
-    for (const std::string& name : names.names)
-        if (!plainname(name)) return false;
-    return true;
-}
 
 struct readrun {
     std::vector<formulareader::entry> entries;
@@ -174,7 +155,7 @@ void checkroundtrip(std::string_view input) {
         std::ostringstream out;
         std::string expected;
         for (const formulareader::entry& e : first.entries) {
-            if (!writer->expresses(*e.logic) || !plainnames(e.formula)) continue;
+            if (!writer->expresses(*e.logic) || !writer->refuses(e.formula).empty()) continue;
             writer->annotate(e);
             writer->write(e.formula, out);
             out << '\n';
@@ -191,7 +172,8 @@ void checkroundtrip(std::string_view input) {
               written + "\n" + back.text, what);
         std::string got;
         for (const formulareader::entry& e : back.entries) {
-            e.formula.appendprefix(got);
+            // A notation without quotes writes some names in an escape, which is undone here.
+            (writer->escapes() ? names::unescapednames(e.formula) : e.formula).appendprefix(got);
             got += '\n';
         }
         check(got == expected, "written text reads back to the formulas written",

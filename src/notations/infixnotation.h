@@ -26,6 +26,7 @@ class infixnotation : public notation {
 
   public:
     void write(const form& f, std::ostream& out) override;
+    bool escapes() const override { return true; }
 
   protected:
     // How tightly a formula binds, from its top operator: prefix operators bind tightest.

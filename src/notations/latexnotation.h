@@ -9,6 +9,10 @@ namespace modal {
 // agent #1 has none; a name of more than one letter is set in \mathit, with its underscores
 // escaped, so that every line compiles. \Box and \Diamond need amssymb in LaTeX.
 class latexnotation : public infixnotation {
+  public:
+    // Its names are set in \mathit, never escaped.
+    bool escapes() const override { return false; }
+
   protected:
     void name(const std::string& variable, std::ostream& out) const override;
     const spellings& spelling() const override;

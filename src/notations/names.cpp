@@ -1,6 +1,7 @@
 #include "names.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace modal::names {
 
@@ -102,6 +103,52 @@ std::size_t character(std::string_view text) {
     const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
     if (overlong || surrogate || value > 0x10FFFF) return 0;
     return length;
+}
+
+// Rebuilt from the bottom up on stacks of its own, so that any depth is rebuilt.
+form unescapednames(const form& f) {
+    struct frame {
+        const form* f;
+        bool expanded;
+    };
+    std::vector<frame> todo{{&f, false}};
+    std::vector<form> done;
+    auto name = [](const std::string& text) { return unescaped(text).value_or(text); };
+    while (!todo.empty()) {
+        frame& top = todo.back();
+        const form& g = *top.f;
+        if (!top.expanded) {
+            top.expanded = true;
+            if (const unary* u = g.get<unary>()) {
+                todo.push_back({&u->sub, false});
+                continue;
+            }
+            if (const binary* b = g.get<binary>()) {
+                todo.push_back({&b->right, false});
+                todo.push_back({&b->left, false});
+                continue;
+            }
+            if (const modal* m = g.get<modal>()) {
+                todo.push_back({&m->sub, false});
+                continue;
+            }
+        }
+        todo.pop_back();
+        if (const variable* v = g.get<variable>()) {
+            done.emplace_back(name(v->name));
+        } else if (const nullary* c = g.get<nullary>()) {
+            done.emplace_back(c->op);
+        } else if (const unary* u = g.get<unary>()) {
+            done.back() = form(u->op, std::move(done.back()));
+        } else if (const binary* b = g.get<binary>()) {
+            form right = std::move(done.back());
+            done.pop_back();
+            done.back() = form(b->op, std::move(done.back()), std::move(right));
+        } else if (const modal* m = g.get<modal>()) {
+            done.back() = form(m->op, agent(name(m->ag.getstring())), std::move(done.back()));
+        }
+    }
+    return std::move(done.back());
 }
 
 std::string_view number(std::string_view agentname) {

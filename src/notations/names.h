@@ -1,6 +1,8 @@
 #ifndef MODALREPL_NAMES_H
 #define MODALREPL_NAMES_H
 
+#include "../formulas/form.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -36,6 +38,10 @@ std::string spelled(std::string_view name, std::initializer_list<std::string_vie
 // bytes there are no character: a control byte (below 0x20, or 0x7F), a byte that starts no
 // character, a sequence cut short, an overlong form or a surrogate.
 std::size_t character(std::string_view text);
+
+// `f` with every name of an atom or an agent that is an escape read as the name it escapes:
+// what a notation that escapes names wrote, as it was before.
+form unescapednames(const form& f);
 
 // The digits of an agent that its input numbered (#3), if they read back as the same
 // number in every notation: no leading zero and below 2^32. Empty otherwise.

@@ -31,6 +31,10 @@ class notation {
     // cannot writes formulas of K alone, since anything else would change their meaning.
     virtual bool expresses(const logic& l) const { return l.isK(); }
 
+    // Whether names that the notation cannot write as they are come out in the escape of
+    // names.h, which names::unescapednames undoes on what is read back.
+    virtual bool escapes() const { return false; }
+
     // Whether each formula is a problem of its own for a prover, so that two formulas in one
     // output would be taken for one problem.
     virtual bool problems() const { return false; }
