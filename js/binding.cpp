@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../playground/json.h"
+#include "../playground/sessionjson.h"
 
 using namespace modal;
 
@@ -89,6 +90,26 @@ EMSCRIPTEN_KEEPALIVE const char* modal_parse(const char* text, std::size_t lengt
         return result(std::move(out));
     } catch (const std::invalid_argument& e) {
         return failure("notation", e);
+    } catch (const std::exception& e) {
+        return failure("failure", e);
+    }
+}
+
+// {"formulas":[HANDLE,...]}: the formulas that a session of the modal language echoes, as the
+// playground lists them, errors or not.
+EMSCRIPTEN_KEEPALIVE const char* modal_sessionformulas(const char* text, std::size_t length) {
+    try {
+        std::string out = "{";
+        json::appendkey(out, "formulas", true);
+        out += '[';
+        bool first = true;
+        for (form& f : sessionformulas(std::string_view(text, length))) {
+            if (!first) out += ',';
+            first = false;
+            json::appendnumber(out, keep(std::move(f)));
+        }
+        out += "]}";
+        return result(std::move(out));
     } catch (const std::exception& e) {
         return failure("failure", e);
     }

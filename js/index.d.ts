@@ -76,3 +76,6 @@ export function session(text: string, tracelevel?: number): Record<string, unkno
 export function sessiontext(
   text: string, tracelevel: number, what: "output" | "trace" | "prefix" | "infix" | "nnf" | "nnfinfix",
   index?: number): { text: string; cut: boolean };
+
+/** The formulas that a session of modalrepl echoes, as the playground lists them. */
+export function sessionformulas(text: string): Formula[];

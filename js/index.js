@@ -173,3 +173,10 @@ export function sessiontext(text, tracelevel, what, index = 0) {
   const [value, length] = bytes(text);
   return json(engine._playground_whole, value, length, tracelevel, what, index);
 }
+
+/** The formulas that a session of modalrepl echoes, as the playground lists them: the first
+ * 500, with the placeholders that errors leave. */
+export function sessionformulas(text) {
+  const [value, length] = bytes(text);
+  return json(engine._modal_sessionformulas, value, length).formulas.map((id) => new Formula(made, id));
+}

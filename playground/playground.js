@@ -22,7 +22,7 @@
   const patience = 20000;       // milliseconds a session may take before its worker is stopped
   const linklimit = 60000;      // characters of a link that the page still keeps in the address
   const drawnatonce = 12;       // trees drawn without being asked for
-  const cardsatonce = 25;       // cards of formulas made in one task
+  const cardsatonce = 10;       // cards of formulas made in one task
   const restartafter = 1000;    // milliseconds of a busy worker after which a new one is started
   // A text area lays out every line of its text at once: 50,000 lines stall it for a second,
   // 10^6 for half a minute, and a line of a megabyte for a tenth. A longer session is read in
@@ -34,7 +34,7 @@
   // Read by the browser test: the text, trace level and description of what the page shows,
   // and when the first result appeared (milliseconds since the page started loading).
   const state = (window.playgroundState = {
-    session: sessiontext, text: null, tracelevel: null, result: null, failure: null, firstresult: null, wholeurl: null,
+    session: sessiontext, decisions: () => decisions, text: null, tracelevel: null, result: null, failure: null, firstresult: null, wholeurl: null,
   });
 
   let worker = null;
@@ -46,6 +46,11 @@
   let watchdog = null;
   let toolong = null;        // a session too long for the text area, which shows its beginning
   let toolongshown = null;   // that beginning
+  let decider = null;       // the worker that decides the formulas on show
+  let decidingid = 0;       // the id of the session it decides; answers to others are dropped
+  let decidingnow = null;   // the formula it is deciding, or null when it waits
+  let decisions = [];       // per formula on show: what the decider said of it so far
+  const changed = new Set(); // formulas whose decisions are not on show yet
   let cardgeneration = 0;   // counts the results shown, so that cards of an old one stop
   let wholeid = 0;          // the id of the latest request for a text in full
   const wholes = new Map(); // those requests not answered yet: id -> { resolve, reject }
@@ -201,6 +206,116 @@
     }
     state.result = null;
     state.failure = text;
+    if (decidingnow !== null) {
+      decider.terminate();
+      startdecider();
+      decidingnow = null;
+    }
+    ++decidingid;
+  }
+
+  // ---------------------------------------------------------------------------------------
+  // Deciding the formulas on show, in a worker of their own (see decider.js).
+
+  function startdecider() {
+    decider = new Worker("decider.js", { type: "module" });
+    decider.onmessage = (event) => decided(event.data);
+    decider.onerror = (event) => {
+      event.preventDefault();
+      say(`The decision procedure could not be loaded: ${event.message || "unknown error"}.`);
+    };
+  }
+
+  // Decides the formulas of `text` from number `from` on; a decider still busy with others
+  // is ended, since it would finish its formula first.
+  function decideall(text, from) {
+    if (decidingnow !== null) {
+      decider.terminate();
+      startdecider();
+    }
+    decidingnow = null;
+    decider.postMessage({ id: ++decidingid, text, from });
+  }
+
+  function decided(message) {
+    if (message.id !== decidingid) return;
+    if (message.state === "finished" || message.state === "failed") {
+      decidingnow = null;
+      if (message.state === "failed") say(`The decision procedure failed: ${message.failure}`);
+      return;
+    }
+    decidingnow = message.state === "deciding" ? message.index : null;
+    decisions[message.index] = message;
+    // Shown a frame's worth at a time: small formulas are decided by the hundred per second.
+    changed.add(message.index);
+    if (changed.size === 1) requestAnimationFrame(showchanged);
+  }
+
+  function showchanged() {
+    const started = performance.now();
+    for (const index of changed) {
+      changed.delete(index);
+      showdecision(index);
+      if (performance.now() - started > 20) break;
+    }
+    if (changed.size > 0) requestAnimationFrame(showchanged);
+  }
+
+  // Ends the decision under way, which is marked stopped, and goes on with the next formula.
+  function stopdeciding(index) {
+    if (decidingnow !== index) return;
+    decider.terminate();
+    startdecider();
+    decidingnow = null;
+    decisions[index] = { index, state: "stopped" };
+    showdecision(index);
+    decider.postMessage({ id: ++decidingid, text: state.text, from: index + 1 });
+  }
+
+  const statuswords = {
+    valid: "valid", satisfiable: "satisfiable, not valid", unsatisfiable: "unsatisfiable",
+    timeout: "no answer: out of time", memoryout: "no answer: out of memory", error: "no answer",
+  };
+
+  // The decision's line of the card of formula `index`, and the drawing of its model.
+  function showdecision(index) {
+    const card = $("commands").querySelector(`article.command[data-index="${index}"]`);
+    if (!card) return; // made later, with what is known by then
+    const d = decisions[index] || { state: "waiting" };
+    const line = card.querySelector(".decision");
+    line.dataset.state = d.state === "done" ? d.status : d.state;
+    const parts = [];
+    if (d.state === "waiting") {
+      parts.push("waiting to be decided");
+    } else if (d.state === "deciding") {
+      parts.push("deciding… ");
+      const stop = document.createElement("button");
+      stop.type = "button";
+      stop.className = "stop";
+      stop.textContent = "Stop";
+      stop.setAttribute("aria-label", `Stop deciding formula ${index + 1}`);
+      stop.addEventListener("click", () => stopdeciding(index));
+      parts.push(stop);
+    } else if (d.state === "stopped") {
+      parts.push("stopped: not decided");
+    } else {
+      const word = document.createElement("strong");
+      word.textContent = statuswords[d.status] || d.status;
+      parts.push(word, ` in K_n, decided in ${d.milliseconds.toFixed(1)} ms${d.reason ? ` (${d.reason})` : ""}`);
+    }
+    line.replaceChildren(...parts);
+    const figure = card.querySelector(".model-holder");
+    figure.replaceChildren();
+    figure.hidden = !(d.state === "done" && d.model);
+    if (figure.hidden) return;
+    const counter = d.status !== "valid";
+    const heading = document.createElement("p");
+    heading.className = "model-heading";
+    heading.textContent = counter
+      ? `Countermodel: the formula is false at w${d.model.root}`
+      : `A model: the formula is true at w${d.model.root} (and at every world of every model)`;
+    figure.append(heading, modalModel.draw(d.model,
+      `${counter ? "Countermodel" : "Model"} of formula ${index + 1}: ${d.model.worlds} worlds`));
   }
 
   // A text in full, from the worker: what (see playground/sessionjson.h) and, for a command's
@@ -283,6 +398,8 @@
     const find = (place) => () => offsetsof(text, [place])[0];
     showmarks(text, places);
     showerrors(places, result.errorsleft || 0, find);
+    decisions = [];
+    decideall(text, 0);
     showcommands(result.commands, result.commandsleft || 0, result.commands.map(find));
     const output = $("output");
     output.replaceChildren(...longtext(result.output, result.outputcut, () => whole("output"),
@@ -475,6 +592,7 @@
     const card = (command, index) => {
       const article = document.createElement("article");
       article.className = "command";
+      article.dataset.index = index;
       const heading = document.createElement("h3");
       const place = document.createElement("button");
       place.type = "button";
@@ -491,8 +609,17 @@
       row(list, "Infix", command.infix, command.infixcut, text("infix"));
       row(list, "Normal form", command.nnfinfix, command.nnfinfixcut, text("nnfinfix"), toolarge);
       row(list, "Normal form, prefix", command.nnf, command.nnfcut, text("nnf"), toolarge);
+      const decision = document.createElement("p");
+      decision.className = "decision";
+      decision.setAttribute("aria-live", "polite");
       const tree = treefigure(command, index, index < drawnatonce);
-      article.append(list, tree.details);
+      const model = document.createElement("div");
+      model.className = "model-holder";
+      model.hidden = true;
+      const figures = document.createElement("div");
+      figures.className = "figures";
+      figures.append(tree.details, model);
+      article.append(list, decision, figures);
       return { article, draw: tree.draw };
     };
     const tail = [];
@@ -514,6 +641,7 @@
       const made = commands.slice(from, from + cardsatonce).map((c, i) => card(c, from + i));
       const first = holder.querySelector(":scope > p.note");
       for (const { article } of made) holder.insertBefore(article, first);
+      for (let i = from; i < from + made.length; ++i) showdecision(i);
       // Drawn once in place, where the panel's width is known.
       for (const { draw } of made) if (draw) draw();
       if (from + cardsatonce < commands.length) setTimeout(() => batch(from + cardsatonce), 0);
@@ -582,6 +710,7 @@
   }
   keeplink();
   startworker();
+  startdecider();
   read();
 
   session.addEventListener("input", typed);

@@ -309,3 +309,16 @@ std::string sessionwhole(std::string_view text, unsigned tracelevel, std::string
         return failure(e);
     }
 }
+
+std::vector<form> sessionformulas(std::string_view text) {
+    std::vector<form> echoed;
+    cappedbuf none(0, false);
+    std::ostream out(&none);
+    runsession(
+        text, out, 0,
+        [&](const form& f, bool, const tokenizer&) {
+            if (echoed.size() < commandlimit) echoed.push_back(f);
+        },
+        nullptr);
+    return echoed;
+}

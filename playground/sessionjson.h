@@ -1,9 +1,12 @@
 #ifndef MODALREPL_PLAYGROUND_SESSIONJSON_H
 #define MODALREPL_PLAYGROUND_SESSIONJSON_H
 
+#include "formulas/form.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The page's view of one session over `text`, as a JSON object:
 //   "output"   everything the program prints for that input, byte for byte;
@@ -24,5 +27,9 @@ std::string sessionjson(std::string_view text, unsigned tracelevel);
 // gives an empty text.
 std::string sessionwhole(std::string_view text, unsigned tracelevel, std::string_view what,
                          std::size_t index);
+
+// The formulas that the session echoes, as the description lists them: the first few hundred,
+// placeholders of errors included.
+std::vector<modal::form> sessionformulas(std::string_view text);
 
 #endif

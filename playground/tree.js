@@ -244,7 +244,12 @@ const modalTree = (() => {
     holder.replaceChildren(figure);
 
     const size = () => ({ width: svg.clientWidth || panelwidth, height: svg.clientHeight || viewheight });
-    const apply = () => svg.setAttribute("viewBox", `${box.x} ${box.y} ${box.width} ${box.height}`);
+    // Whether the view is as fit() left it: then a change of the panel's size fits it again.
+    let fitted = false;
+    const apply = () => {
+      fitted = false;
+      svg.setAttribute("viewBox", `${box.x} ${box.y} ${box.width} ${box.height}`);
+    };
 
     // The whole drawing in the panel, not enlarged beyond its own size; where it would come
     // out too small to read, the root stays at the top in the middle and the rest is a move
@@ -259,6 +264,7 @@ const modalTree = (() => {
       box.x = shape.width * scale <= width ? (shape.width - box.width) / 2 : rootx - box.width / 2;
       box.y = shape.height * scale <= height ? (shape.height - box.height) / 2 : 0;
       apply();
+      fitted = true;
     }
 
     function zoom(factor, px, py) {
@@ -369,6 +375,12 @@ const modalTree = (() => {
       event.preventDefault();
       action();
     });
+
+    let lastwidth = 0;
+    new ResizeObserver(() => {
+      if (fitted && svg.clientWidth > 0 && svg.clientWidth !== lastwidth) fit();
+      lastwidth = svg.clientWidth;
+    }).observe(svg);
 
     draw();
     svg.style.height = `${Math.min(viewheight, Math.max(120, shape.height * Math.max(readable,

@@ -101,6 +101,38 @@ CHAIN = " & ".join(f"p{i}" for i in range(1000)) + ";"
 WIDE = ("$a = p;\n" + "".join(f"$a{k} = $a; $a = $a & $a;\n" for k in range(10)) +
         "~(((($a9 & $a8) & $a7) & $a6) & ($a5 & $a3));\n")
 
+def pigeonholes(n):
+    """n + 1 pigeons in n holes, one to a hole, behind a diamond: unsatisfiable, and long to
+    decide for a procedure without clause learning from n = 10 on."""
+    pigeons, holes = range(n + 1), range(n)
+    each = " & ".join("(" + " | ".join(f"p{i}_{j}" for j in holes) + ")" for i in pigeons)
+    alone = " & ".join(f"~(p{i}_{j} & p{k}_{j})" for j in holes for i in pigeons for k in pigeons
+                       if i < k)
+    return f"<a>({each} & {alone})"
+
+
+def holds(formula, model, world):
+    """The truth of a formula (as the JSON notation writes it) at a world of a model, by the
+    definition of truth in a Kripke model; the test's own, not the library's."""
+    # Small formulas: recursion is fine here.
+    def value(f, w):
+        op, args = f["op"], f.get("args", [])
+        if op == "var":
+            return f["name"] in model["true"][w]
+        if op in ("true", "false"):
+            return op == "true"
+        if op == "not":
+            return not value(args[0], w)
+        if op in ("and", "or", "imp", "equiv"):
+            a, b = value(args[0], w), value(args[1], w)
+            return {"and": a and b, "or": a or b, "imp": (not a) or b, "equiv": a == b}[op]
+        agent = f["agent"]
+        name = f"#{agent}" if isinstance(agent, int) else agent
+        seen = [value(args[0], v) for u, v in model["edges"].get(name, []) if u == w]
+        return all(seen) if op == "box" else any(seen)
+    return value(formula, world)
+
+
 TRACED = [
     "p & [a]q;\n",
     "(p & ) | q;\nRETURN r;\n",
@@ -694,7 +726,7 @@ class Playground(unittest.TestCase):
         # A knob unfolds what it stands for, by click or by key.
         svg.send_keys("0")
         knob = svg.find_element(By.CSS_SELECTOR, "g.knob")
-        hidden = int(knob.find_element(By.TAG_NAME, "text").text.lstrip("+"))
+        hidden = int(self.script("return arguments[0].querySelector('text').textContent;", knob).lstrip("+"))
         self.script("arguments[0].dispatchEvent(new MouseEvent('click', {bubbles: true}));", knob)
         after = self.treeview()
         self.assertGreater(after["shown"], fitted["shown"])
@@ -737,6 +769,96 @@ class Playground(unittest.TestCase):
         self.assertEqual(got, {"kind": "imp", "agent": "a", "prefix": "->( [ a ]( p ), p )",
                                "nnf": "<a>~p | p", "answer": "no",
                                "error": ["ModalSyntaxError", 1, 5]})
+
+    # ---------------------------------------------------------------------------------------
+    # Deciding.
+
+    def waitfordecisions(self, count, timeout=60):
+        """Waits until the first `count` formulas on show are decided, and gives what the
+        decider said of each."""
+        try:
+            WebDriverWait(self.driver, timeout, poll_frequency=0.1).until(lambda d: d.execute_script(
+                "const all = window.playgroundState.decisions();"
+                "return all.length >= arguments[0] && all.slice(0, arguments[0]).every("
+                "d => d && d.state === 'done');", count))
+        except TimeoutException:
+            self.fail(f"not decided: {self.script('return window.playgroundState.decisions();')}")
+        return self.script("return window.playgroundState.decisions();")
+
+    def test_each_formula_is_decided_with_its_countermodel(self):
+        self.open()
+        formulas = [
+            ("[a](p -> q) -> ([a]p -> [a]q)", "valid"),
+            ("<a>p & <a>q -> <a>(p & q)", "satisfiable"),
+            ("[]p -> [b]p | p", "satisfiable"),
+            ("<a>p & [a]~p", "unsatisfiable"),
+        ]
+        self.settext("".join(f"{f};\n" for f, _ in formulas))
+        decisions = self.waitfordecisions(len(formulas))
+        for index, ((text, status), d) in enumerate(zip(formulas, decisions)):
+            with self.subTest(formula=text):
+                self.assertEqual(d["status"], status)
+                line = self.script(
+                    "return document.querySelector(`article[data-index='${arguments[0]}'] .decision`).textContent;",
+                    index)
+                self.assertRegex(line, {"valid": r"^valid in K_n, decided in [0-9.]+ ms$",
+                                        "satisfiable": r"^satisfiable, not valid in K_n, decided in",
+                                        "unsatisfiable": r"^unsatisfiable in K_n, decided in"}[status])
+                model = d["model"]
+                self.assertIsNotNone(model)
+                formula = json.loads(run(os.path.join(OPTIONS.native, "modalfmt"), text + ";\n",
+                                         "--to=json"))
+                # Checked here with the test's own evaluator: a countermodel falsifies the
+                # formula at its root, the model of a valid formula makes it true there.
+                self.assertEqual(holds(formula, model, model["root"]), status == "valid")
+                drawn = self.script("""
+                    const svg = document.querySelector(`article[data-index='${arguments[0]}'] svg.model`);
+                    const rect = svg.getBoundingClientRect();
+                    return {worlds: [...svg.querySelectorAll('g.world')].map(g =>
+                                [Number(g.dataset.world), g.dataset.true, g.classList.contains('root')]),
+                            edges: [...svg.querySelectorAll('g.edge')].map(g =>
+                                [Number(g.dataset.from), Number(g.dataset.to), g.dataset.agents]),
+                            width: rect.width, height: rect.height};""", index)
+                self.assertEqual(drawn["worlds"], [[w, " ".join(model["true"][w]), w == model["root"]]
+                                                   for w in range(model["worlds"])])
+                pairs = {}
+                for agent, edges in model["edges"].items():
+                    for u, v in edges:
+                        pairs.setdefault((u, v), []).append(agent.lstrip("#"))
+                self.assertEqual(sorted(drawn["edges"]),
+                                 sorted([u, v, ", ".join(a)] for (u, v), a in pairs.items()))
+                self.assertGreater(drawn["width"] * drawn["height"], 0)
+        # The non-theorem's countermodel needs two worlds that the agent sees.
+        self.assertGreaterEqual(decisions[1]["model"]["worlds"], 3)
+        self.script("""
+            document.querySelector("article[data-index='1'] svg.model").scrollIntoView({block: 'center'});""")
+        self.driver.save_screenshot(OPTIONS.screenshot.replace(".png", "-countermodel.png"))
+
+    def test_a_long_decision_can_be_stopped(self):
+        self.open()
+        deciding = ("const d = window.playgroundState.decisions()[0];"
+                    "return d !== undefined && d.state === 'deciding';")
+        self.settext(f"{pigeonholes(11)};\np -> p;\n")
+        WebDriverWait(self.driver, 30, poll_frequency=0.05).until(
+            lambda d: d.execute_script(deciding))
+        time.sleep(1)
+        line = "article[data-index='0'] .decision"
+        self.assertTrue(self.driver.find_element(By.CSS_SELECTOR, line).text.startswith("deciding…"))
+        # The page is not held up meanwhile: a click is answered at once.
+        self.driver.find_element(By.CSS_SELECTOR, line + " button.stop").click()
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, line).text, "stopped: not decided")
+        # The next formula is decided by the worker that took over.
+        WebDriverWait(self.driver, 30, poll_frequency=0.1).until(lambda d: d.execute_script(
+            "const d = window.playgroundState.decisions()[1]; return d && d.state === 'done';"))
+        decisions = self.script("return window.playgroundState.decisions();")
+        self.assertEqual(decisions[0]["state"], "stopped")
+        self.assertEqual(decisions[1]["status"], "valid")
+        # A new session is decided afresh, the long one included, until it is stopped again.
+        self.settext(f"{pigeonholes(11)};\n")
+        WebDriverWait(self.driver, 30, poll_frequency=0.05).until(
+            lambda d: d.execute_script(deciding))
+        self.settext("p & ~p;\n")
+        self.assertEqual(self.waitfordecisions(1)[0]["status"], "unsatisfiable")
 
     def test_screenshot(self):
         self.driver.set_window_size(1280, 1000)
