@@ -3,9 +3,11 @@
 export type Kind =
   | "var" | "true" | "false" | "not" | "and" | "or" | "imp" | "equiv" | "box" | "dia";
 
-export type InputNotation = "modal" | "tptp" | "lwb" | "intohylo" | "unicode";
+/** The notations of modalfmt --from and --to. */
+export type InputNotation = "modal" | "prefix" | "unicode" | "tptp" | "json" | "lwb" | "intohylo";
 export type OutputNotation =
-  | "prefix" | "infix" | "unicode" | "latex" | "tptp" | "dot" | "json" | "fol";
+  | "modal" | "prefix" | "infix" | "unicode" | "latex" | "tptp" | "dot" | "json" | "fol" | "lwb"
+  | "intohylo";
 
 /** A finite Kripke model: worlds 0..worlds-1, the atoms true at each, and each agent's pairs. */
 export interface KripkeModel {

@@ -149,8 +149,8 @@ export class ModalSyntaxError extends Error {
   }
 }
 
-/** The formulas of a text in an input notation: modal (the default), tptp, lwb, intohylo or
- * unicode. Throws ModalSyntaxError for a text with an error, RangeError for a notation that
+/** The formulas of a text in an input notation of modalfmt --from: modal (the default),
+ * prefix, unicode, tptp, json, lwb or intohylo. Throws ModalSyntaxError for a text with an error, RangeError for a notation that
  * is not read. */
 export function parse(text, notation = "modal") {
   if (typeof notation !== "string") throw new TypeError("modallogic: the notation must be a string");

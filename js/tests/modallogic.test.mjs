@@ -40,7 +40,10 @@ test("texts in every notation, in and out", () => {
   assert.equal(f.to("prefix"), "~( ->( p, [ a ]( q ) ) )");
   assert.equal(f.to("unicode"), "¬(p → [a]q)");
   assert.deepEqual(JSON.parse(f.to("json")).op, "not");
-  for (const notation of ["latex", "tptp", "dot", "fol"]) assert.ok(f.to(notation).length > 0, notation);
+  for (const notation of ["modal", "latex", "tptp", "dot", "fol", "lwb", "intohylo"])
+    assert.ok(f.to(notation).length > 0, notation);
+  assert.ok(parse(f.to("prefix"), "prefix")[0].equals(f));
+  assert.ok(parse(f.to("json"), "json")[0].equals(f));
   // What each writer writes, the matching reader reads as the same formula.
   assert.ok(parse(f.to("unicode"), "unicode")[0].equals(f));
   assert.ok(parse(f.to("infix"))[0].equals(f));
