@@ -60,8 +60,21 @@ void ksolver::take(const frame& f, std::uint32_t begin, std::uint32_t end) {
 }
 
 std::uint32_t ksolver::depsof(frame& f) {
+    // The members are few and repeat often: they are taken once each, then sorted.
+    if (++marking == 0) {
+        std::fill(marked.begin(), marked.end(), 0);
+        marking = 1;
+    }
+    std::size_t kept = 0;
+    for (std::int32_t v : conflict) {
+        const auto u = static_cast<std::size_t>(v);
+        if (u >= marked.size()) marked.resize(2 * u + 64, 0);
+        if (marked[u] == marking) continue;
+        marked[u] = marking;
+        conflict[kept++] = v;
+    }
+    conflict.resize(kept);
     std::sort(conflict.begin(), conflict.end());
-    conflict.erase(std::unique(conflict.begin(), conflict.end()), conflict.end());
     const auto begin = static_cast<std::uint32_t>(f.arena.size());
     f.arena.insert(f.arena.end(), conflict.begin(), conflict.end());
     bytes += conflict.size() * 4;

@@ -85,6 +85,9 @@ class ksolver {
     std::vector<std::uint64_t> stamp;
     std::vector<std::uint32_t> where;
     std::vector<std::int32_t> conflict;
+    // For depsof: marked[v] == marking when v is in the set being made.
+    std::vector<std::uint32_t> marked;
+    std::uint32_t marking = 0;
     std::vector<world> worlds;
     std::uint32_t rootworld = 0;
     std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, labelhash> satisfied;

@@ -133,9 +133,34 @@ std::uint8_t* modelchecker::slot(std::uint32_t sub, std::uint32_t world, bool ma
     }
 }
 
+int modelchecker::known(std::uint32_t sub, std::uint32_t world) {
+    if (!dense) {
+        const std::uint8_t* v = slot(sub, world, false);
+        return v ? *v : -1;
+    }
+    const std::size_t at = std::size_t{sub} * model.worlds + world;
+    if (at / 4 >= bits.size()) return -1;
+    const int pair = (bits[at / 4] >> (2 * (at % 4))) & 3;
+    return pair == 0 ? -1 : pair - 1;
+}
+
+void modelchecker::store(std::uint32_t sub, std::uint32_t world, bool value) {
+    if (!dense) {
+        *slot(sub, world, true) = value;
+        return;
+    }
+    const std::size_t at = std::size_t{sub} * model.worlds + world;
+    if (at / 4 >= bits.size()) bits.resize(std::max(at / 4 + 1, 2 * bits.size()), 0);
+    bits[at / 4] = static_cast<std::uint8_t>(bits[at / 4] | ((value ? 2 : 1) << (2 * (at % 4))));
+}
+
 bool modelchecker::holds(const form& f, std::size_t w) {
     if (w >= model.worlds) throw std::invalid_argument("model: no such world");
     const std::uint32_t top = number(f);
+    // Two bits for each pair while they come to no more than 64 MiB; chosen at the first
+    // formula, whose values the later ones find where it left them.
+    if (filled == 0 && bits.empty())
+        dense = subformulas.size() * model.worlds <= (std::size_t{1} << 28);
     // Operands are evaluated one at a time, and only until the value is settled: a conjunct
     // that is false, a successor where a box's operand is false, and so on.
     struct task {
@@ -144,12 +169,10 @@ bool modelchecker::holds(const form& f, std::size_t w) {
         std::uint32_t asked;
     };
     std::vector<task> stack{{top, static_cast<std::uint32_t>(w), 0}};
-    auto value = [&](std::uint32_t sub, std::uint32_t world) {
-        return *slot(sub, world, false) != 0;
-    };
+    auto value = [&](std::uint32_t sub, std::uint32_t world) { return known(sub, world) == 1; };
     while (!stack.empty()) {
         task& t = stack.back();
-        if (t.asked == 0 && slot(t.sub, t.world, false)) {
+        if (t.asked == 0 && known(t.sub, t.world) >= 0) {
             stack.pop_back();
             continue;
         }
@@ -201,7 +224,7 @@ bool modelchecker::holds(const form& f, std::size_t w) {
             }
         } else
             throw std::logic_error("modelchecker: unknown operator");
-        *slot(t.sub, t.world, true) = static_cast<std::uint8_t>(result);
+        store(t.sub, t.world, result == 1);
         stack.pop_back();
     }
     return value(top, static_cast<std::uint32_t>(w));

@@ -42,13 +42,20 @@ class modelchecker {
     std::vector<subformula> subformulas;
     std::map<std::tuple<int, std::uint32_t, std::uint32_t, std::string>, std::uint32_t> numbers;
 
-    // The values known: an open-addressed table of (subformula, world) to a value.
+    // The values known. For a model small enough, two bits for each subformula at each world,
+    // a row of worlds for each subformula; else an open-addressed table of (subformula, world)
+    // to a value.
+    bool dense = false;
+    std::vector<std::uint8_t> bits;
     std::vector<std::uint64_t> keys;
     std::vector<std::uint8_t> values;
     std::size_t filled = 0;
 
     std::uint32_t number(const form& f);
     std::uint8_t* slot(std::uint32_t sub, std::uint32_t world, bool make);
+    // -1 for a value not known yet.
+    int known(std::uint32_t sub, std::uint32_t world);
+    void store(std::uint32_t sub, std::uint32_t world, bool value);
     bool atom(const std::string& name, std::size_t world) const;
 };
 
