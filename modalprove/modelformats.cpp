@@ -64,7 +64,10 @@ void writetptp(const kripkemodel& m, const std::string& name, std::ostream& out)
 void writedot(const kripkemodel& m, std::ostream& out) {
     out << "digraph model {\n";
     for (std::size_t w = 0; w < m.worlds; ++w) {
-        std::string label = "w" + std::to_string(w);
+        // Appended rather than concatenated: g++ 12 at -O3 takes "w" + std::to_string(w) for an
+        // overlapping copy (-Wrestrict), which the release build makes an error.
+        std::string label = "w";
+        label += std::to_string(w);
         for (std::size_t i = 0; i < m.true_atoms[w].size(); ++i)
             label += (i ? ", " : "\n") + m.true_atoms[w][i];
         out << "  w" << w << " [label=" << dotstring(label)

@@ -32,7 +32,7 @@ const std::string& proveroptions::usage() {
             "\n"
             "  --from=NOTATION       read NOTATION (the default: modal):";
         for (const notationrow& row : notationtable())
-            if (row.readable()) t += " " + std::string(row.name);
+            if (row.readable()) t.append(" ").append(row.name);
         t += "\n"
              "  --sat                 ask whether each formula is satisfiable; a TPTP role\n"
              "                        decides for the formulas that have one\n"
