@@ -21,6 +21,13 @@ std::string tptpconstant(const std::string& s) {
     return q + "'";
 }
 
+// An agent as TPTP's modalities name it: #a, #3.
+std::string tptpagent(const std::string& agent) {
+    if (agent[0] == '#') return agent;
+    std::string named = "#";
+    return named.append(tptpconstant(agent));
+}
+
 std::string dotstring(const std::string& s) {
     std::string q = "\"";
     for (char c : s) {
@@ -41,7 +48,7 @@ void writetptp(const kripkemodel& m, const std::string& name, std::ostream& out)
         << ",interpretation,\n    $ki_local_world = " << prefix << m.root << ").\n";
     for (const auto& [agent, pairs] : m.edges) {
         out << "tff(" << tptpconstant(name + "_accessible_" + agent) << ",interpretation,\n"
-            << "    ! [W: $ki_world, V: $ki_world] : ({$ki_accessible(" << tptpconstant(agent)
+            << "    ! [W: $ki_world, V: $ki_world] : ({$ki_accessible(" << tptpagent(agent)
             << ")} @ (W, V) <=> (";
         if (pairs.empty()) out << "$false";
         for (std::size_t i = 0; i < pairs.size(); ++i)
@@ -64,14 +71,19 @@ void writetptp(const kripkemodel& m, const std::string& name, std::ostream& out)
 void writedot(const kripkemodel& m, std::ostream& out) {
     out << "digraph model {\n";
     for (std::size_t w = 0; w < m.worlds; ++w) {
-        // Appended rather than concatenated: g++ 12 at -O3 takes "w" + std::to_string(w) for an
-        // overlapping copy (-Wrestrict), which the release build makes an error.
-        std::string label = "w";
-        label += std::to_string(w);
-        for (std::size_t i = 0; i < m.true_atoms[w].size(); ++i)
-            label += (i ? ", " : "\n") + m.true_atoms[w][i];
-        out << "  w" << w << " [label=" << dotstring(label)
-            << (w == m.root ? ", peripheries=2" : "") << "];\n";
+        // The label's lines are apart by DOT's own \n. Appended rather than concatenated: g++ 12
+        // at -O3 takes "w" + std::to_string(w) for an overlapping copy (-Wrestrict), which the
+        // release build makes an error.
+        std::string name = "w";
+        name += std::to_string(w);
+        std::string label = dotstring(name);
+        label.pop_back();
+        for (std::size_t i = 0; i < m.true_atoms[w].size(); ++i) {
+            const std::string atom = dotstring(m.true_atoms[w][i]);
+            label.append(i ? ", " : "\\n").append(atom, 1, atom.size() - 2);
+        }
+        out << "  w" << w << " [label=" << label << '"' << (w == m.root ? ", peripheries=2" : "")
+            << "];\n";
     }
     for (const auto& [agent, pairs] : m.edges)
         for (const auto& [from, to] : pairs)

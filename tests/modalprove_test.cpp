@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,6 +81,33 @@ TEST(Modalprove, StatusesNamesAndExitStatuses) {
         EXPECT_EQ(run.out, c.out) << c.input;
         EXPECT_EQ(run.status, c.status) << c.input << run.err;
     }
+}
+
+// The graph is what Graphviz reads, where it is installed; the TPTP interpretation names every
+// world, the root, each agent's pairs and each world's atoms.
+TEST(Modalprove, ModelsInDotAndTptp) {
+    const std::string formula = "tff(f, axiom, <#a> (p & q & <#3> q)).\n";
+    const commandrun dot = prove({"--from=tptp", "--model=dot"}, formula);
+    const std::string graph = "digraph model {\n"
+                              "  w0 [label=\"w0\", peripheries=2];\n"
+                              "  w1 [label=\"w1\\np, q\"];\n"
+                              "  w2 [label=\"w2\\nq\"];\n"
+                              "  w1 -> w2 [label=\"#3\"];\n"
+                              "  w0 -> w1 [label=\"a\"];\n"
+                              "}\n";
+    EXPECT_EQ(dot.out, "% SZS status Satisfiable for f\n% SZS output start FiniteModel for f\n" +
+                           graph + "% SZS output end FiniteModel for f\n");
+    if (access("/usr/bin/dot", X_OK) == 0) {
+        const commandrun canon = runcommand("/usr/bin/dot", {"-Tcanon"}, graph);
+        EXPECT_EQ(canon.status, 0) << canon.err;
+    }
+    const commandrun tptp = prove({"--from=tptp", "--model=tptp"}, formula);
+    for (const char* part :
+         {"! [W: $ki_world] : (W = w0 | W = w1 | W = w2)", "$ki_local_world = w0",
+          "{$ki_accessible(#a)} @ (W, V) <=> ((W = w0 & V = w1))",
+          "{$ki_accessible(#3)} @ (W, V) <=> ((W = w1 & V = w2))", "$ki_world_is(w0, $true)",
+          "$ki_world_is(w1, p & q)", "$ki_world_is(w2, q)"})
+        EXPECT_NE(tptp.out.find(part), std::string::npos) << part << " in\n" << tptp.out;
 }
 
 TEST(Modalprove, ErrorsGoToStandardErrorWithTheirPlace) {
