@@ -62,7 +62,7 @@ std::string prover::take(formulareader::entry&& e, const std::string& file, bool
     // The role of a TPTP formula says what is asked of it.
     if (e.role == "conjecture")
         j.q = question::valid;
-    else if (e.role == "axiom" || e.role == "hypothesis")
+    else if (e.role == "axiom" || e.role == "hypothesis" || e.role == "negated_conjecture")
         j.q = question::satisfiable;
     if (!e.logic->isK())
         j.inappropriate =
