@@ -548,14 +548,15 @@ class Playground(unittest.TestCase):
         self.open()
         # What the page takes for a session that it is meant for, many cards of small
         # formulas, on this machine and at this moment: the bound for the others scales
-        # with it, so that a slow machine does not fail the test, but a stall still does.
-        usual = self.longestpause("'p & [a]q -> <>r;\\n'.repeat(400)", False)
+        # with it, so that a slow or busy machine does not fail the test, but a stall still
+        # does. The longest of a few runs, since a busy machine pauses at random.
+        usual = max(self.longestpause("'p & [a]q -> <>r;\\n'.repeat(400)", False) for _ in range(3))
         bound = max(100, 3 * usual)
         pauses = {}
         for name, expression, paste in HOSTILE:
             with self.subTest(session=name):
                 pauses[name] = self.longestpause(expression, paste)
-                self.assertLess(pauses[name], bound)
+                self.assertLess(pauses[name], bound, f"{usual:.0f} ms for the usual session")
                 result = self.result()
                 self.assertIsNone(self.script("return window.playgroundState.failure;"))
                 if name == "26 nested <->":
