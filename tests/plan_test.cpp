@@ -19,9 +19,27 @@
 #include <string>
 #include <vector>
 
+namespace modal {
+
+// The parser's single steps, which only this test takes.
+struct planprobe {
+    using steptaken = parser::steptaken;
+    static steptaken generalstep(parser& p) { return p.generalstep(); }
+    static plannedstep plannedfirst(const parser& p, std::size_t state) {
+        return p.plannedfirst(state);
+    }
+    static plannedstep planned(const parser& p, std::size_t state, symboltype t) {
+        return p.planned(state, t);
+    }
+};
+
+} // namespace modal
+
 using namespace modal;
 
 namespace {
+
+using steptaken = planprobe::steptaken;
 
 // A parser over an empty input.
 struct session {
@@ -103,10 +121,10 @@ std::string describe(plannedstep step) {
     return "by lookahead";
 }
 
-std::string describe(parser::steptaken m) {
+std::string describe(steptaken m) {
     switch (m.what) {
-    case parser::steptaken::shifted: return "shift to " + std::to_string(m.number);
-    case parser::steptaken::reduced: return "reduce rule " + std::to_string(m.number);
+    case steptaken::shifted: return "shift to " + std::to_string(m.number);
+    case steptaken::reduced: return "reduce rule " + std::to_string(m.number);
     default: return "neither";
     }
 }
@@ -118,13 +136,13 @@ bool reducesone(std::size_t rule, symboltype lhs, symboltype from) {
 }
 
 // One step of the general loop, checked against what it did to the stacks.
-parser::steptaken generalstep(parser& p) {
+steptaken generalstep(parser& p) {
     const std::size_t before = p.statestack.size();
-    parser::steptaken m = p.generalstep();
-    if (m.what == parser::steptaken::shifted) {
+    steptaken m = planprobe::generalstep(p);
+    if (m.what == steptaken::shifted) {
         EXPECT_EQ(p.statestack.size(), before + 1);
         EXPECT_EQ(p.statestack.back(), m.number);
-    } else if (m.what == parser::steptaken::reduced && m.number < grammar::numberofrules) {
+    } else if (m.what == steptaken::reduced && m.number < grammar::numberofrules) {
         const grammar::rule& r = grammar::rules[m.number];
         EXPECT_EQ(p.statestack.size(), before - r.length + 1) << "rule " << m.number;
         EXPECT_EQ(p.symbolstack.back().type, r.lhs) << "rule " << m.number;
@@ -135,15 +153,15 @@ parser::steptaken generalstep(parser& p) {
 // What the general loop does where the plan says `planned`, with the lookahead that the parser
 // has; empty if it agrees.
 std::string disagreement(parser& p, plannedstep planned) {
-    const parser::steptaken m = generalstep(p);
+    const steptaken m = generalstep(p);
     const std::string did = describe(m);
     if (planned.isshift() && planned.relabels()) {
-        if (m.what != parser::steptaken::shifted) return did;
+        if (m.what != steptaken::shifted) return did;
         std::string steps = did;
         auto then = [&](symboltype lhs, symboltype from) {
-            const parser::steptaken m = generalstep(p);
+            const steptaken m = generalstep(p);
             steps += ", then " + describe(m);
-            return m.what == parser::steptaken::reduced && reducesone(m.number, lhs, from) &&
+            return m.what == steptaken::reduced && reducesone(m.number, lhs, from) &&
                    !p.haslookahead();
         };
         bool agrees =
@@ -155,19 +173,19 @@ std::string disagreement(parser& p, plannedstep planned) {
     }
     if (planned.isreduction() && planned.rule() == grammar::numberofrules) {
         std::string steps = did;
-        const parser::steptaken then = generalstep(p);
+        const steptaken then = generalstep(p);
         steps += ", then " + describe(then);
-        return m.what == parser::steptaken::reduced && reducesone(m.number, sym_Var, sym_ID) &&
-                       then.what == parser::steptaken::reduced &&
+        return m.what == steptaken::reduced && reducesone(m.number, sym_Var, sym_ID) &&
+                       then.what == steptaken::reduced &&
                        reducesone(then.number, sym_Formula, sym_Var)
                    ? ""
                    : steps;
     }
-    bool agrees =
-        planned.isshift() ? m.what == parser::steptaken::shifted && m.number == planned.target()
-        : planned.isreduction() ? m.what == parser::steptaken::reduced && m.number == planned.rule()
-        : planned.isgeneral()   ? m.what == parser::steptaken::neither
-                                : false;
+    bool agrees = planned.isshift() ? m.what == steptaken::shifted && m.number == planned.target()
+                  : planned.isreduction()
+                      ? m.what == steptaken::reduced && m.number == planned.rule()
+                  : planned.isgeneral() ? m.what == steptaken::neither
+                                        : false;
     return agrees ? "" : did;
 }
 
@@ -188,7 +206,7 @@ TEST(PlannedSteps, AgreeWithTheGeneralLoopOnEveryLookahead) {
     for (std::size_t state = 0; state < ways.size(); ++state)
         for (std::int32_t t = 0; t < number_of_symboltypes; ++t) {
             const symboltype type = symboltype(t);
-            const plannedstep planned = s.p.planned(state, type);
+            const plannedstep planned = planprobe::planned(s.p, state, type);
             enter(s.p, ways[state]);
             s.p.lookahead.emplace(sample(type));
             const std::string did = disagreement(s.p, planned);
@@ -206,11 +224,11 @@ TEST(PlannedSteps, AgreeWithTheGeneralLoopBeforeTheLookahead) {
     mismatches wrong;
     for (std::size_t state = 0; state < ways.size(); ++state) {
         session s;
-        const plannedstep first = s.p.plannedfirst(state);
+        const plannedstep first = planprobe::plannedfirst(s.p, state);
         enter(s.p, ways[state]);
         const std::string where = "state " + std::to_string(state) + ": planned " + describe(first);
         if (first.isbylookahead()) {
-            const parser::steptaken m = generalstep(s.p);
+            const steptaken m = generalstep(s.p);
             if (!s.p.haslookahead())
                 wrong.add(where + ", the general loop did " + describe(m) + " without reading");
             continue;

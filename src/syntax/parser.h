@@ -42,8 +42,8 @@ namespace modal {
 //     parser p(tok, store, echoes);
 //     symbol result = p.parse(sym_Session); // echoes: "    formula: &( p, [ a ]( q ) )\n"
 //
-// The stacks, the tables and the single steps are public for tests and traces; a caller needs
-// only what is named here.
+// The stacks and the tables are public for tests and traces; a caller needs only what is named
+// here.
 class parser {
   public:
     struct statesymbol {
@@ -82,20 +82,9 @@ class parser {
         reductions;
     static std::vector<expectation> errormessages;
 
-    // The top of the stacks, which the parse works on; the rest lies in `deep`. Positions in
-    // the whole stacks are counted from the bottom of `deep`.
+    // The top of the stacks, which the parse works on; the rest lies in `deep`.
     std::vector<std::size_t> statestack;
     std::vector<symbol> symbolstack;
-    deepstack deep;
-    // The whole stacks, through both parts.
-    std::size_t states() const { return deep.states() + statestack.size(); }
-    std::size_t symbols() const { return deep.symbols() + symbolstack.size(); }
-    std::size_t stateat(std::size_t k) const {
-        return k < deep.states() ? deep.state(k) : statestack[k - deep.states()];
-    }
-    symboltype typeat(std::size_t k) const {
-        return k < deep.symbols() ? deep.type(k) : symbolstack[k - deep.symbols()].type;
-    }
     std::optional<symbol> lookahead;
     bool stop = false;
     std::uint16_t tracelevel = 0;
@@ -155,21 +144,6 @@ class parser {
     symbol parse(symboltype start);
     void reduce(symboltype lhs, attribute&& value, std::size_t length);
 
-    // What one step of the general loop did.
-    struct steptaken {
-        enum { shifted, reduced, neither } what;
-        std::size_t number; // the target of a shift, the rule of a reduction
-    };
-    // One step of the general loop in the state on top of the stack, which reads a lookahead
-    // first unless the state reduces without one. After `neither`, `parse` accepts or reports
-    // a syntax error.
-    steptaken generalstep();
-
-    // The plan of untraced parses: the first step in `state`, and the step in `state` once a
-    // lookahead of type t is there.
-    plannedstep plannedfirst(std::size_t state) const;
-    plannedstep planned(std::size_t state, symboltype t) const;
-
     void syntaxerror();
     // The one way out for every error report.
     void report(const errorreport& e);
@@ -217,6 +191,37 @@ class parser {
     agent body28();
 
   private:
+    // Takes single steps for the test of the plan against the general loop.
+    friend struct planprobe;
+
+    // The rest of the stacks below their top. Positions in the whole stacks are counted from
+    // the bottom of `deep`.
+    deepstack deep;
+    // The whole stacks, through both parts.
+    std::size_t states() const { return deep.states() + statestack.size(); }
+    std::size_t symbols() const { return deep.symbols() + symbolstack.size(); }
+    std::size_t stateat(std::size_t k) const {
+        return k < deep.states() ? deep.state(k) : statestack[k - deep.states()];
+    }
+    symboltype typeat(std::size_t k) const {
+        return k < deep.symbols() ? deep.type(k) : symbolstack[k - deep.symbols()].type;
+    }
+
+    // What one step of the general loop did.
+    struct steptaken {
+        enum { shifted, reduced, neither } what;
+        std::size_t number; // the target of a shift, the rule of a reduction
+    };
+    // One step of the general loop in the state on top of the stack, which reads a lookahead
+    // first unless the state reduces without one. After `neither`, `parse` accepts or reports
+    // a syntax error.
+    steptaken generalstep();
+
+    // The plan of untraced parses: the first step in `state`, and the step in `state` once a
+    // lookahead of type t is there.
+    plannedstep plannedfirst(std::size_t state) const;
+    plannedstep planned(std::size_t state, symboltype t) const;
+
     // The action of the commands that error recovery skipped (rules 5 to 7).
     form skippedcommand();
 
