@@ -144,12 +144,6 @@ class filereader {
     // Has the first `taken` characters of the window buffered, as has(taken) would
     // (taken <= window().size()).
     void hold(std::uint64_t taken);
-    // commit, for characters that the caller knows to hold no newline.
-    void commitplain(std::uint64_t n) {
-        if (n > count) fail("filereader: commit beyond buffer");
-        committed += n;
-        drop(n);
-    }
     // hold(taken), then commit of n characters, of which only the first `lined` may hold a
     // newline, in one step (lined <= n <= taken <= window().size()).
     [[gnu::always_inline]] void pass(std::uint64_t lined, std::uint64_t n, std::uint64_t taken) {
