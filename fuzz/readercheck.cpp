@@ -7,6 +7,7 @@
 #include "readers/notationtable.h"
 #include "session.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -23,28 +24,9 @@ namespace {
 // Whether `text` is UTF-8 whose only control bytes are those of `allowed`.
 bool clean(std::string_view text, std::string_view allowed = {}) {
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            if (allowed.find(static_cast<char>(c)) == std::string_view::npos) return false;
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c < 0xC2 || c > 0xF4) return false;
-        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        if (i + length > text.size()) return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        const unsigned low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-        if (second < low || second > high) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < 0x80 || next > 0xBF) return false;
-        }
-        i += length;
+        const std::size_t length = names::character(text.substr(i));
+        if (length == 0 && allowed.find(text[i]) == std::string_view::npos) return false;
+        i += std::max<std::size_t>(length, 1);
     }
     return true;
 }

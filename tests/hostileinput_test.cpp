@@ -140,6 +140,15 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          "q\n",
          "<stdin>:1:3: error: unexpected byte 0x1B\np   q\n  ^\n",
          1},
+        // In the modal language a stray byte is named by its value too, a character whole.
+        {{"-"},
+         "p \x01 q;\np \xC0\xAF;\np \xE2\x82\xAC;\np % q;\n",
+         "",
+         "<stdin>:1:3: error: unexpected byte 0x01\np   q;\n  ^\n"
+         "<stdin>:2:3: error: unexpected byte 0xC0\np \xC0\xAF;\n  ^\n"
+         "<stdin>:3:3: error: unexpected '\xE2\x82\xAC'\np \xE2\x82\xAC;\n  ^\n"
+         "<stdin>:4:3: error: unexpected ERROR\np % q;\n  ^\n",
+         1},
         // So does the title of an LWB file, which names its formulas.
         {{"--from=lwb"},
          "benchmark formulas k\x13r\n1: p\n",

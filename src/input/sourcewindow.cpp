@@ -79,6 +79,11 @@ std::string sourcewindow::restofline(std::size_t from, std::size_t limit) {
     }
 }
 
+std::string sourcewindow::textat(std::uint64_t offset, std::size_t most) {
+    if (offset < first || offset - first > size()) return {};
+    return restofline(static_cast<std::size_t>(offset - first), most);
+}
+
 std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
     if (offset < first || column == 0 || offset - first > size()) return {};
     const char* base = text.get();

@@ -35,6 +35,9 @@ class sourcewindow : public std::streambuf {
     // with "...". Empty if the place is no longer kept. May read ahead in the input, up to the
     // end of the line.
     std::string quote(std::uint64_t offset, std::uint64_t column);
+    // At most `most` bytes of the input from `offset` on, up to the end of their line; empty if
+    // the place is no longer kept. May read ahead as quote does.
+    std::string textat(std::uint64_t offset, std::size_t most);
 
     // Why the source failed to read; empty while it has not.
     const std::string& failure() const { return failed; }

@@ -1,5 +1,7 @@
 #include "names.h"
 
+#include "../input/utf8.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -76,33 +78,10 @@ std::string spelled(std::string_view name, std::initializer_list<std::string_vie
 }
 
 std::size_t character(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x80) return first < 0x20 || first == 0x7F ? 0 : 1;
-    std::size_t length;
-    std::uint32_t value;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        value = first & 0x1F;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        value = first & 0x0F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        value = first & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = value << 6 | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (overlong || surrogate || value > 0x10FFFF) return 0;
-    return length;
+    if (text.empty() || controlbyte(static_cast<unsigned char>(text[0]))) return 0;
+    return static_cast<std::size_t>(utf8length([&](std::uint64_t k) {
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : -1;
+    }));
 }
 
 // Rebuilt from the bottom up on stacks of its own, so that any depth is rebuilt.

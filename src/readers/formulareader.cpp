@@ -34,20 +34,15 @@ void formulareader::fail(std::string message, textplace at) {
 void formulareader::unexpected(scanner& in) {
     const int first = in.at(0);
     if (first == scanner::end) fail("unexpected end of the input", in.place());
-    const std::uint64_t length = first < 0x20 || first == 0x7F ? 0 : in.character(0);
+    const std::uint64_t length = controlbyte(first) ? 0 : in.character(0);
     if (length == 0) fail("unexpected " + bytename(first), in.place());
     fail("unexpected '" + std::string(in.text(length)) + "'", in.place());
-}
-
-std::string formulareader::bytename(int byte) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    return std::string("byte 0x") + hex[byte >> 4] + hex[byte & 15];
 }
 
 std::uint64_t formulareader::printable(scanner& in, std::uint64_t i, textplace at,
                                        std::string_view where) {
     const int c = in.at(i);
-    if (c < 0x20 || c == 0x7F) fail("control " + bytename(c) + " in " + std::string(where), at);
+    if (controlbyte(c)) fail("control " + bytename(c) + " in " + std::string(where), at);
     const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
     if (length == 0) fail(bytename(c) + " in " + std::string(where) + " is not UTF-8", at);
     return length;

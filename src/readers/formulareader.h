@@ -4,6 +4,7 @@
 #include "../formulas/agent.h"
 #include "../formulas/annotation.h"
 #include "../formulas/form.h"
+#include "../input/utf8.h"
 #include "precedenceparser.h"
 #include "readerror.h"
 #include "scanner.h"
@@ -47,8 +48,6 @@ class formulareader {
     [[noreturn]] static void fail(std::string message, textplace at);
     // Fails on the character at the front of `in`, which no token of the notation starts with.
     [[noreturn]] static void unexpected(scanner& in);
-    // "byte 0x1B": how a message names a byte that is no character of its own.
-    static std::string bytename(int byte);
     // The length of the character at position i of `in`, which is at `at`, in a piece of
     // text that a formula takes a name from: such a piece holds printable characters alone,
     // UTF-8 beyond ASCII, so that every writer can write what comes of it. Fails on a control

@@ -1,5 +1,7 @@
 #include "scanner.h"
 
+#include "../input/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,22 +55,7 @@ std::uint64_t scanner::slowrunend(std::uint64_t i, const filereader::charset& fi
 }
 
 std::uint64_t scanner::character(std::uint64_t i) {
-    const int first = at(i);
-    if (first == end) return 0;
-    if (first < 0x80) return 1;
-    if (first < 0xC2 || first > 0xF4) return 0;
-    const std::uint64_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
-    // The second byte's range rules out the overlong forms, the surrogates and what lies
-    // past U+10FFFF; the others only continue.
-    const int second = at(i + 1);
-    const int low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
-    const int high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
-    if (second < low || second > high) return 0;
-    for (std::uint64_t k = 2; k < length; ++k) {
-        const int next = at(i + k);
-        if (next < 0x80 || next > 0xBF) return 0;
-    }
-    return length;
+    return utf8length([&](std::uint64_t k) { return at(i + k); });
 }
 
 void scanner::countlines(std::uint64_t n) {

@@ -88,9 +88,8 @@ class scanner {
     // Where the front is.
     textplace place() const { return here; }
 
-    // The length of the UTF-8 character at position i, or 0 where the bytes there are none:
-    // a byte that starts none, a missing continuation, an overlong form, a surrogate or a
-    // code point past U+10FFFF.
+    // The length of the UTF-8 character at position i, or 0 where the bytes there are none
+    // (utf8length).
     std::uint64_t character(std::uint64_t i);
 
     // The characters that names and numbers are made of in every notation read here. Characters
