@@ -16,14 +16,15 @@ decision decider::decide(const form& f, question q) const {
         const std::uint32_t node = graph.add(f);
         // A formula is valid when its negation has no model.
         ksolver search(graph, settings);
-        const ksolver::outcome o = search.solve(q == question::valid ? graph.negation(node) : node);
+        ksolver::outcome o = search.solve(q == question::valid ? graph.negation(node) : node);
+        kripkemodel m;
+        if (o == ksolver::outcome::satisfiable) o = search.model(m);
         d.worlds = search.worldsmade;
         d.branches = search.branches;
         d.backjumps = search.backjumps;
         d.cachehits = search.cachehits;
         switch (o) {
         case ksolver::outcome::satisfiable: {
-            kripkemodel m = search.model();
             const bool wanted = q == question::satisfiable;
             if (modelchecker(m).holds(f, m.root) != wanted) {
                 d.result = answer::error;

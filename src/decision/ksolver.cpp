@@ -10,6 +10,9 @@ namespace modal {
 namespace {
 
 constexpr std::uint32_t none = 0xffffffffu;
+// What the memory limit counts for each block that the allocator hands out, and for each
+// node of a hash table, besides their contents.
+constexpr std::size_t blockoverhead = 32, nodeoverhead = 64;
 
 } // namespace
 
@@ -291,7 +294,8 @@ std::uint32_t ksolver::makeworld(const frame& f) {
     for (const entry& e : f.trail)
         if (graph.at(e.node).k == formulagraph::k_atom) w.atoms.push_back(graph.at(e.node).index);
     w.edges = f.edges;
-    bytes += sizeof(world) + w.atoms.size() * 4 + w.edges.size() * 8;
+    // Each vector's block costs the allocator's overhead too.
+    bytes += sizeof(world) + 2 * blockoverhead + w.atoms.capacity() * 4 + w.edges.capacity() * 8;
     worlds.push_back(std::move(w));
     ++worldsmade;
     return static_cast<std::uint32_t>(worlds.size() - 1);
@@ -319,7 +323,7 @@ ksolver::outcome ksolver::solve(std::uint32_t root) {
             if (s == step::satisfied) {
                 made = makeworld(f);
                 if (settings.satcache) {
-                    bytes += f.label.size() * 4 + 48;
+                    bytes += f.label.size() * 4 + nodeoverhead + blockoverhead;
                     satisfied.emplace(f.label, made);
                 }
             } else {
@@ -327,7 +331,8 @@ ksolver::outcome ksolver::solve(std::uint32_t root) {
                     core.push_back(f.label[static_cast<std::size_t>(i)]);
                 std::sort(core.begin(), core.end());
                 if (settings.unsatcache) {
-                    bytes += (f.label.size() + core.size() * 2) * 4 + 96;
+                    bytes += (f.label.size() + core.size() * 2) * 4 + 2 * nodeoverhead +
+                             4 * blockoverhead;
                     refuted.emplace(f.label, core);
                     refuted.emplace(core, core);
                 }
@@ -363,8 +368,7 @@ ksolver::outcome ksolver::solve(std::uint32_t root) {
     }
 }
 
-kripkemodel ksolver::model() const {
-    kripkemodel m;
+ksolver::outcome ksolver::model(kripkemodel& m) const {
     std::vector<std::uint32_t> number(worlds.size(), none);
     std::vector<std::uint32_t> order{rootworld};
     number[rootworld] = 0;
@@ -374,6 +378,14 @@ kripkemodel ksolver::model() const {
                 number[to] = static_cast<std::uint32_t>(order.size());
                 order.push_back(to);
             }
+    if (settings.memory > 0) {
+        // The strings of the atoms, the pairs, and the checker's values of the formula there.
+        std::size_t need = bytes + graph.footprint();
+        for (std::uint32_t w : order)
+            need += 3 * blockoverhead + worlds[w].atoms.size() * 48 + worlds[w].edges.size() * 48 +
+                    graph.size() / 4;
+        if (need > settings.memory) return outcome::memoryout;
+    }
     m.worlds = order.size();
     m.root = 0;
     for (std::uint32_t w : order) {
@@ -389,7 +401,7 @@ kripkemodel ksolver::model() const {
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     }
-    return m;
+    return outcome::satisfiable;
 }
 
 } // namespace modal

@@ -27,8 +27,9 @@ class ksolver {
     ksolver(formulagraph& g, const decidersettings& s);
 
     outcome solve(std::uint32_t root);
-    // The model found by a solve() that answered satisfiable.
-    kripkemodel model() const;
+    // The model found by a solve() that answered satisfiable; memoryout if it would take the
+    // memory that the search may hold past its limit (with what checking it takes).
+    outcome model(kripkemodel& m) const;
 
     std::uint64_t worldsmade = 0, branches = 0, backjumps = 0, cachehits = 0;
 
