@@ -7,7 +7,8 @@
 
 Makes the inputs (shared/bench/gen.py) in the work folder unless they are there, and writes
 each file's formulas once in every notation: in the modal language itself (--to=infix, one
-command per formula, no meta-variables), in tptp and unicode by modalfmt, and in lwb and
+command per formula, no meta-variables), in unicode, prefix and json by modalfmt, in tptp from
+the prefix form (tptp writes one problem to an output), and in lwb and
 intohylo by replacing the symbols of the unicode text (LWB numbers its agents, so each named
 agent gets a number of its own there). Checks that every notation reads back to what the
 modal text gives, then runs `modalfmt --from=NOTATION FILE --to=prefix` on each, the notations
@@ -25,7 +26,7 @@ import sys
 import tempfile
 
 FILES = "mixed,wide,nnf,lwb,deep"
-NOTATIONS = ["modal", "tptp", "lwb", "intohylo", "unicode"]
+NOTATIONS = ["modal", "tptp", "lwb", "intohylo", "unicode", "prefix", "json"]
 
 TOKEN = re.compile(r"\[[^\]]*\]|⟨[^⟩]*⟩|[A-Za-z][A-Za-z0-9_]*|[¬∧∨→↔⊤⊥□◇]")
 LWB_SYMBOLS = {"¬": "~", "∧": "&", "∨": "v", "→": "->", "↔": "<->", "⊤": "true",
@@ -64,6 +65,44 @@ def hylo_line(line):
     return TOKEN.sub(replace, line)
 
 
+PREFIX_TOKEN = re.compile(r"<->\(|->\(|[&|~]\(|\[ [^\]]* \]\(|< [^>]* >\(|,|\)|[^\s,()]+")
+TPTP_CONNECTIVES = {"&(": " & ", "|(": " | ", "->(": " => ", "<->(": " <=> "}
+
+
+def tptp_line(line, number):
+    """The formula of a line in prefix form as an annotated TPTP formula, token by token, so
+    that any depth converts: prefix form is fully parenthesised, as TPTP needs it."""
+    out = ["tff(f%d, conjecture, " % number]
+    pending = []
+    for t in PREFIX_TOKEN.findall(line):
+        if t in TPTP_CONNECTIVES:
+            out.append("(")
+            pending.append(TPTP_CONNECTIVES[t])
+        elif t == "~(":
+            out.append("~ (")
+            pending.append(None)
+        elif t[0] in "[<" and t.endswith("("):
+            agent = t[2:-3]
+            index = agent[1:] if agent.startswith("#") else agent
+            if index == "1":
+                out.append("{$box} @ (" if t[0] == "[" else "{$dia} @ (")
+            else:
+                index = index if index.isdigit() or index[0].islower() else "'" + index + "'"
+                out.append(("{$box(#%s)} @ (" if t[0] == "[" else "{$dia(#%s)} @ (") % index)
+            pending.append(None)
+        elif t == ",":
+            out.append(pending[-1])
+        elif t == ")":
+            out.append(")")
+            pending.pop()
+        elif t in ("TRUE", "FALSE"):
+            out.append("$true" if t == "TRUE" else "$false")
+        else:
+            out.append(t if t[0].islower() else "'" + t + "'")
+    out.append(").")
+    return "".join(out)
+
+
 def modalfmt(program, arguments, out):
     with open(out, "wb") as sink:
         proc = subprocess.run([program] + arguments, stdout=sink, stderr=subprocess.PIPE)
@@ -85,7 +124,14 @@ def write_notations(program, path, folder):
         for line in lines:
             out.write(line.rstrip("\n") + ";\n")
     os.remove(paths["modal"] + ".lines")
-    modalfmt(program, ["--to=tptp", path], paths["tptp"])
+    # tptp writes one problem to an output: the file of many formulas is made from the prefix
+    # form, which is what --from=prefix reads too.
+    modalfmt(program, [path], paths["prefix"])
+    with open(paths["prefix"], encoding="utf-8") as prefix, \
+            open(paths["tptp"], "w", encoding="utf-8") as out:
+        for number, line in enumerate(prefix, 1):
+            out.write(tptp_line(line, number) + "\n")
+    modalfmt(program, ["--to=json", path], paths["json"])
     modalfmt(program, ["--to=unicode", path], paths["unicode"])
     numbers = {}
     with open(paths["unicode"], encoding="utf-8") as unicode, \
@@ -103,8 +149,8 @@ def write_notations(program, path, folder):
 
 
 def check(program, paths, folder):
-    """Every notation reads without an error to as many formulas as the modal text; tptp and
-    unicode, which keep every name, to the same ones."""
+    """Every notation reads without an error to as many formulas as the modal text; tptp,
+    unicode, prefix and json, which keep every name, to the same ones."""
     outputs = {}
     for n in NOTATIONS:
         out = os.path.join(folder, "check." + n)
@@ -116,7 +162,7 @@ def check(program, paths, folder):
             outputs[n] = f.read()
         os.remove(out)
     for n in NOTATIONS:
-        same = outputs[n] == outputs["modal"] if n in ("tptp", "unicode") else \
+        same = outputs[n] == outputs["modal"] if n in ("tptp", "unicode", "prefix", "json") else \
             outputs[n].count(b"\n") == outputs["modal"].count(b"\n")
         if not same:
             sys.exit("--from=%s reads %s otherwise than the modal reader" % (n, paths[n]))

@@ -68,6 +68,7 @@ formatter::formatter(const commandline& settings, fdoutbuf& standardoutput, std:
     output.limit(maxoutput);
     if (file) file->buffer.limit(maxoutput);
     formulas.exceptions(std::ios::badbit);
+    sessionformula.words = true;
     if (folderoutput(settings, *writer)) {
         folder = settings.output;
         if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
@@ -82,7 +83,8 @@ std::string formatter::take(formulareader::entry&& e, const std::string&, bool a
                ", which --to=" + notationname + " cannot say: write tptp, fol or json";
     if (std::string refusal = writer->refuses(e.formula); !refusal.empty()) return refusal;
     form f = std::move(e.formula);
-    annotation about = annotated ? static_cast<annotation&&>(std::move(e)) : annotation{};
+    // A session's formulas say nothing of themselves, and their names are words.
+    const annotation& about = annotated ? e : sessionformula;
     // Shared, so that a normal form as large as nested equivalences make it costs no more
     // memory than its input: the writers write its tree all the same.
     if (nnf) f = f.sharednnf(1);
@@ -102,7 +104,7 @@ std::string formatter::take(formulareader::entry&& e, const std::string&, bool a
             held.reset();
             return {};
         }
-        held.emplace(std::move(f), std::move(about));
+        held.emplace(std::move(f), about);
         return {};
     }
     writer->annotate(about);

@@ -61,6 +61,8 @@ class formatter : public formulainput {
     // until it is known to be the only one.
     std::optional<std::pair<form, annotation>> held;
     bool toomany = false;
+    // What is said of every formula of a session.
+    annotation sessionformula;
 
     void writeto(form&& f, std::ostream& to);
     // Writes `f` to a file of its own in `folder`.

@@ -21,6 +21,9 @@ struct annotation {
     std::shared_ptr<const ::modal::logic> logic = ::modal::logic::K();
     // Where the formula starts.
     textplace at{1, 1, 0};
+    // Whether every name of the formula is known to be a word of the modal language and none
+    // of its keywords, as those of a session are: a writer need not look at them then.
+    bool words = false;
 };
 
 } // namespace modal

@@ -101,7 +101,7 @@ void prefixnotation::write(const form& f, std::ostream& out) {
 }
 
 void prefixnotation::writeandrelease(form&& f, std::ostream& out) {
-    if (plainnames(f)) {
+    if (words || plainnames(f)) {
         std::move(f).printprefixandrelease(out);
         return;
     }

@@ -18,8 +18,11 @@ class prefixnotation : public notation {
     struct visitor;
     struct nothing {};
     formwalk<visitor, nothing> walker;
+    // Whether the names of the formula written next are known to be words.
+    bool words = false;
 
   public:
+    void annotate(const annotation& about) override { words = about.words; }
     void write(const form& f, std::ostream& out) override;
     void writeandrelease(form&& f, std::ostream& out) override;
 

@@ -7,6 +7,10 @@ namespace modal {
 namespace {
 
 constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);
+// The bytes of a string that stand for themselves: printable ASCII but the quote and the
+// backslash.
+constexpr filereader::charset plainchars =
+    scanner::charsetof([](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 
 int hexvalue(int c) {
@@ -105,6 +109,11 @@ std::string jsonreader::string() {
     std::string text;
     std::uint64_t i = 1;
     for (;;) {
+        const std::uint64_t plain = in.runend(i, plainchars);
+        if (plain > i) {
+            text += in.text(plain).substr(i);
+            i = plain;
+        }
         const int c = in.at(i);
         const textplace here{at.line, at.column + i, at.offset + i}; // no line end is before
         if (c == scanner::end || c == '\n') fail("string without its closing '\"'", at);
@@ -177,14 +186,34 @@ std::shared_ptr<const logic> jsonreader::logicvalue() {
     return std::make_shared<const logic>(std::move(declaring));
 }
 
-bool jsonreader::member() {
-    const std::string key = string();
+std::string jsonreader::key() {
+    skipblank();
+    std::string text;
+    const std::uint64_t end = in.at(0) == '"' ? in.runend(1, plainchars) : 0;
+    if (end > 0 && in.at(end) == '"') {
+        text = in.text(end).substr(1);
+        in.takeplain(end + 1);
+    } else {
+        text = string();
+    }
     expect(':', "':' after the key");
     skipblank();
+    return text;
+}
+
+bool jsonreader::member() {
+    const std::string key = this->key();
     const textplace at = in.place();
     object& o = objects.back();
     if (key == "op") {
-        o.op = string();
+        // The operator's name as it stands, when it has no escapes.
+        const std::uint64_t end = in.at(0) == '"' ? in.runend(1, plainchars) : 0;
+        if (end > 0 && in.at(end) == '"') {
+            o.op = in.text(end).substr(1);
+            in.takeplain(end + 1);
+        } else {
+            o.op = string();
+        }
     } else if (key == "name") {
         o.name = string();
     } else if (key == "role") {

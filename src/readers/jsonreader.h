@@ -38,6 +38,9 @@ class jsonreader : public formulareader {
     void skipblank();
     void expect(char c, const char* what);
     std::string string();
+    // The key at the front, which it takes with the ':' after it: most keys have no escapes,
+    // and are looked at where they stand.
+    std::string key();
     // The codes of \uXXXX after the backslash at i, which it reads; returns the position after.
     std::uint64_t unicodeescape(std::uint64_t i, std::string& text, textplace at);
     std::shared_ptr<const ::modal::logic> logicvalue();
