@@ -166,18 +166,20 @@ def randomclause(rng, variables, depth, modal, agents):
 
 def cnfsuite(seed=1):
     """Random 3CNF_K: clauses of three literals, each modal with probability 1/2 above depth
-    0, over 3 variables and 1 or 2 agents, at depths 1 and 2 and several numbers of clauses.
-    The question is whether the conjunction is satisfiable, put as the validity of its
-    negation; there is no label, so the provers' answers are compared with each other."""
+    0, over 1 or 2 agents, at modal depths 1 and 2 and several numbers of clauses for 3
+    variables, and larger ones at depth 2 for 5 variables. The question is whether the
+    conjunction is satisfiable, put as the validity of its negation; there is no label, so
+    the provers' answers are compared with each other."""
     rng = random.Random(seed)
-    for depth in (1, 2):
-        for agents in (1, 2):
-            for clauses in (10, 20, 30, 40, 60):
-                family = "3cnf_d%d_m%d_L%d" % (depth, agents, clauses)
-                for n in range(1, 6):
-                    body = " & ".join("(%s)" % randomclause(rng, 3, depth, 0.5, agents)
-                                      for _ in range(clauses))
-                    yield family, n, "~(%s)" % body, None
+    settings = [(3, depth, agents, clauses) for depth in (1, 2) for agents in (1, 2)
+                for clauses in (10, 20, 30, 40, 60)]
+    settings += [(5, 2, agents, clauses) for agents in (1, 2) for clauses in (50, 100, 150)]
+    for variables, depth, agents, clauses in settings:
+        family = "3cnf_v%d_d%d_m%d_L%d" % (variables, depth, agents, clauses)
+        for n in range(1, 6):
+            body = " & ".join("(%s)" % randomclause(rng, variables, depth, 0.5, agents)
+                              for _ in range(clauses))
+            yield family, n, "~(%s)" % body, None
 
 
 def qbftrue(prefix, clauses, assignment=()):

@@ -111,10 +111,10 @@ std::uint32_t formulagraph::junction(kind k, std::vector<std::uint32_t>& operand
     return make(k, 0, operands.data(), operands.data() + operands.size(), dual);
 }
 
-std::uint32_t formulagraph::modality(kind k, std::uint32_t agentindex, std::uint32_t operand) {
+std::uint32_t formulagraph::modality(kind k, std::uint32_t agentnum, std::uint32_t operand) {
     if (k == k_box && operand == truenode) return truenode;
     if (k == k_dia && operand == falsenode) return falsenode;
-    return make(k, agentindex, &operand, &operand + 1, k == k_box ? k_dia : k_box);
+    return make(k, agentnum, &operand, &operand + 1, k == k_box ? k_dia : k_box);
 }
 
 std::uint32_t formulagraph::add(const form& top) {

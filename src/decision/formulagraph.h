@@ -76,7 +76,7 @@ class formulagraph {
     std::uint32_t atom(const std::string& name);
     std::uint32_t agentnumber(const agent& a);
     std::uint32_t junction(kind k, std::vector<std::uint32_t>& operands);
-    std::uint32_t modality(kind k, std::uint32_t agentindex, std::uint32_t operand);
+    std::uint32_t modality(kind k, std::uint32_t agentnum, std::uint32_t operand);
     // The node with this kind, index and operands, and its dual, made if they are new.
     std::uint32_t make(kind k, std::uint32_t index, const std::uint32_t* first,
                        const std::uint32_t* last, kind dual);

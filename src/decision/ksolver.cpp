@@ -182,10 +182,10 @@ bool ksolver::resolve(frame& f) {
 std::uint32_t ksolver::openor(const frame& f) const {
     for (std::uint32_t i : f.ors) {
         const std::uint32_t o = f.trail[i].node;
-        bool satisfied = false;
-        for (const std::uint32_t* k = graph.begin(o); k != graph.end(o) && !satisfied; ++k)
-            satisfied = truein(f, *k);
-        if (!satisfied) return o;
+        bool made = false;
+        for (const std::uint32_t* k = graph.begin(o); k != graph.end(o) && !made; ++k)
+            made = truein(f, *k);
+        if (!made) return o;
     }
     return none;
 }
