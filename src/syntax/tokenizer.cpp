@@ -175,7 +175,29 @@ class tokenizer::lookahead {
     }
 
   public:
+    static constexpr bool lent = false;
+
     [[gnu::always_inline]] explicit lookahead(filereader& r) : reader(&r), w(r.window()) {}
+    [[gnu::always_inline]] explicit lookahead(tokenizer& t) : lookahead(t.reader) {}
+
+    // Skips the white space in front of the token: 1 if a token follows, 0 at the end of the
+    // input. The token's place is where it starts.
+    [[gnu::always_inline]] int begin(tokenizer& t) {
+        bool more = has(0);
+        if (more && opened.kind[static_cast<unsigned char>(at(0))] == opening::blank) {
+            std::uint64_t last = 0;
+            std::uint64_t n = whiterun(last);
+            if (n == size()) {
+                t.skiplongwhite();
+                *this = lookahead(t.reader);
+                more = has(0);
+            } else {
+                skip(n, last);
+            }
+        }
+        t.tokenstart = t.reader.offset() + white();
+        return more ? 1 : 0;
+    }
 
     // Whether there is a character at i. A decision asks for its positions in increasing order.
     [[gnu::always_inline]] bool has(std::uint64_t i) {
@@ -188,7 +210,8 @@ class tokenizer::lookahead {
         return true;
     }
     [[gnu::always_inline]] char at(std::uint64_t i) const { return w[i]; }
-    [[gnu::always_inline]] bool is(std::uint64_t i, char c) { return has(i) && at(i) == c; }
+    // 1 if the character at i is c, 0 if it is not or the input ends first.
+    [[gnu::always_inline]] int is(std::uint64_t i, char c) { return has(i) && at(i) == c; }
     // The first position from i on whose character does not fit, or where the input ends.
     [[gnu::always_inline]] std::uint64_t runend(std::uint64_t i, const filereader::charset& fits) {
         std::uint64_t n = scan(w, i, fits);
@@ -202,6 +225,8 @@ class tokenizer::lookahead {
         looked = n + 1;
         return n;
     }
+    // A run never goes on beyond what the reader can read.
+    [[gnu::always_inline]] bool cut(std::uint64_t) const { return false; }
     // The first n characters, for as long as nothing is read.
     [[gnu::always_inline]] std::string_view text(std::uint64_t n) const { return w.substr(0, n); }
     [[gnu::always_inline]] std::uint64_t seen() const { return looked; }
@@ -244,6 +269,62 @@ class tokenizer::lookahead {
         reader->pass(lined, blanks, blanks + looked);
         blanks = 0;
         lined = 0;
+    }
+};
+
+// The characters that get() decides a token on: the reader's lent cursor, up to the end of the
+// characters ready in the stream buffer. Looking costs no call; where a decision needs a
+// character beyond them, it says so (-1 from begin and is, true from cut), and the token is
+// left to slowget(). Only the stream buffer's read position follows what was looked at.
+class tokenizer::cursor {
+    tokenizer* t;
+    char* p;
+    char* const end;
+    std::size_t room = 0;
+    std::uint64_t looked = 1;
+    // The newlines in the white space in front of the token, and where the last one ends.
+    std::uint64_t newlines = 0;
+    const char* after = nullptr;
+
+  public:
+    static constexpr bool lent = true;
+
+    [[gnu::always_inline]] explicit cursor(tokenizer& t)
+        : t(&t), p(t.reader.cursor()), end(t.reader.cursorend()) {}
+
+    [[gnu::always_inline]] int begin(tokenizer&) {
+        if (p == end) return -1;
+        if (opened.kind[static_cast<unsigned char>(*p)] == opening::blank) {
+            do {
+                if (*p == '\n') {
+                    ++newlines;
+                    after = p + 1;
+                }
+                if (++p == end) return -1;
+            } while (white(*p));
+        }
+        room = static_cast<std::size_t>(end - p);
+        return 1;
+    }
+    [[gnu::always_inline]] char at(std::uint64_t i) const { return p[i]; }
+    [[gnu::always_inline]] int is(std::uint64_t i, char c) {
+        if (i >= room) return -1;
+        looked = i + 1;
+        return p[i] == c;
+    }
+    [[gnu::always_inline]] std::uint64_t runend(std::uint64_t i, const filereader::charset& fits) {
+        const std::uint64_t n = scan(std::string_view(p, room), i, fits);
+        looked = n + 1;
+        return n;
+    }
+    // Whether the run that ends at n may go on beyond the ready characters.
+    [[gnu::always_inline]] bool cut(std::uint64_t n) const { return n == room; }
+    [[gnu::always_inline]] std::string_view text(std::uint64_t n) const { return {p, n}; }
+    [[gnu::always_inline]] void take(std::uint64_t n) {
+        filereader& reader = t->reader;
+        if (newlines > 0) reader.lines(newlines, after);
+        t->tokenstart = reader.offsetat(p);
+        reader.moveto(p + n, p + looked);
     }
 };
 
@@ -315,82 +396,107 @@ bool tokenizer::comment() {
     return true;
 }
 
-// The common tokens, decided on the reader's lent cursor without a call: white space, the
-// tokens of one to three characters and words and numbers that end before the ready
-// characters do. Everything else, and every token whose decision would look beyond the ready
-// characters, is left to decide(), from the start of the white space on.
-symbol tokenizer::get() {
-    char* p = reader.cursor();
-    char* const end = reader.cursorend();
-    if (p == end) return slowget();
-    unsigned char first = static_cast<unsigned char>(*p);
-    opening kind = opened.kind[first];
-    std::uint64_t newlines = 0;
-    const char* after = nullptr;
-    if (kind == opening::blank) {
-        do {
-            if (*p == '\n') {
-                ++newlines;
-                after = p + 1;
+// Every kind of token is decided here, in one place, on the characters that `In` shows: by
+// get() on the reader's lent cursor, without a call, and by decide() on a lookahead through
+// the reader for the tokens that need more than the cursor shows (and the rarer ones, which
+// the cursor leaves to it as well).
+template <typename In> [[gnu::always_inline]] inline symbol tokenizer::recognise() {
+    for (;;) {
+        In in(*this);
+        const int more = in.begin(*this);
+        if (more < 0) return slowget();
+        if (more == 0) return symbol(sym_EOF);
+        const unsigned char first = static_cast<unsigned char>(in.at(0));
+        const opening kind = opened.kind[first];
+        // Tested one by one, most frequent first: fewer steps than a jump table.
+        if (kind == opening::alone) {
+            in.take(1);
+            return symbol(opened.alone[first]);
+        }
+        if (kind == opening::letter) {
+            const std::uint64_t n = in.runend(1, wordchars);
+            if (in.cut(n)) return slowget();
+            if (n >= filereader::longtext) {
+                if constexpr (In::lent)
+                    return slowget();
+                else {
+                    in.takewhite();
+                    return longword(n);
+                }
             }
-            if (++p == end) return slowget();
-        } while (white(*p));
-        first = static_cast<unsigned char>(*p);
-        kind = opened.kind[first];
-    }
-    // The token is n characters from p, decided on the first `looked` of them.
-    auto take = [&](std::uint64_t n, std::uint64_t looked) {
-        if (newlines > 0) reader.lines(newlines, after);
-        tokenstart = reader.offsetat(p);
-        reader.moveto(p + n, p + looked);
-    };
-    const std::size_t room = static_cast<std::size_t>(end - p);
-    // Tested one by one, most frequent first: fewer steps than a jump table.
-    if (kind == opening::alone) {
-        take(1, 1);
-        return symbol(opened.alone[first]);
-    }
-    if (kind == opening::letter) {
-        std::size_t n = scan(std::string_view(p, room), 1, wordchars);
-        if (n == room || n >= filereader::longtext) return slowget();
-        take(n, n + 1);
-        // Only a word as long as a keyword may be one.
-        if (n >= 3 && n <= 6) return word(std::string_view(p, n));
-        return symbol(sym_ID, std::string_view(p, n));
-    }
-    if (kind == opening::others) {
-        if (room < 2) return slowget();
-        if (first == '-') {
-            const bool imp = p[1] == '>';
-            take(imp ? 2 : 1, 2);
-            return symbol(imp ? sym_IMP : sym_ERROR);
+            // Taking the word leaves its characters where they are.
+            const std::string_view text = in.text(n);
+            in.take(n);
+            // Only a word as long as a keyword may be one.
+            if (n >= 3 && n <= 6) return word(text);
+            return symbol(sym_ID, text);
         }
-        if (first == '[') {
-            const bool box = p[1] == ']';
-            take(box ? 2 : 1, 2);
-            return symbol(box ? sym_BOX : sym_BOXSTART);
-        }
-        if (first == '<') {
-            if (p[1] == '-') {
-                if (room < 3) return slowget();
-                const bool equiv = p[2] == '>';
-                take(equiv ? 3 : 1, 3);
-                return symbol(equiv ? sym_EQUIV : sym_DIASTART);
+        if (kind == opening::others) {
+            if (first == '-') {
+                const int imp = in.is(1, '>');
+                if (imp < 0) return slowget();
+                in.take(imp ? 2 : 1);
+                return symbol(imp ? sym_IMP : sym_ERROR);
             }
-            const bool dia = p[1] == '>';
-            take(dia ? 2 : 1, 2);
-            return symbol(dia ? sym_DIA : sym_DIASTART);
+            if (first == '[') {
+                const int box = in.is(1, ']');
+                if (box < 0) return slowget();
+                in.take(box ? 2 : 1);
+                return symbol(box ? sym_BOX : sym_BOXSTART);
+            }
+            if (first == '<') {
+                const int minus = in.is(1, '-');
+                if (minus < 0) return slowget();
+                if (minus) {
+                    const int equiv = in.is(2, '>');
+                    if (equiv < 0) return slowget();
+                    in.take(equiv ? 3 : 1);
+                    return symbol(equiv ? sym_EQUIV : sym_DIASTART);
+                }
+                const int dia = in.is(1, '>');
+                in.take(dia ? 2 : 1);
+                return symbol(dia ? sym_DIA : sym_DIASTART);
+            }
+            if constexpr (In::lent)
+                return slowget();
+            else {
+                if (first == '$') {
+                    if (in.has(1) && letter(in.at(1))) {
+                        std::uint64_t n = in.runend(2, wordchars);
+                        in.takewhite();
+                        metavars[1] = metavars[0];
+                        metavars[0] = {tokenline(), tokencolumn(), tokenstart};
+                        return symbol(sym_METAVAR, reader.committext(n));
+                    }
+                } else if (first == '/') {
+                    in.takewhite();
+                    // The search goes on from the reader, which holds what it looked at
+                    // afterwards.
+                    if (comment()) continue;
+                    in = In(*this);
+                    in.has(0);
+                }
+                // A character that starts no token is one on its own.
+                in.take(1);
+                return symbol(sym_ERROR);
+            }
         }
-        return slowget();
+        if (kind == opening::zero) {
+            in.take(1);
+            return symbol(sym_NUMBER, std::uint32_t{0});
+        }
+        const std::uint64_t n = in.runend(1, digitchars);
+        if (in.cut(n)) return slowget();
+        const std::uint32_t value = numbervalue(in.text(n));
+        in.take(n);
+        return symbol(sym_NUMBER, value);
     }
-    if (kind == opening::zero) {
-        take(1, 1);
-        return symbol(sym_NUMBER, std::uint32_t{0});
-    }
-    std::size_t n = scan(std::string_view(p, room), 1, digitchars);
-    if (n == room) return slowget();
-    take(n, n + 1);
-    return symbol(sym_NUMBER, numbervalue(std::string_view(p, n)));
+}
+
+// Everything that the cursor's paths call is inlined into them, so that get() keeps its
+// registers and needs no frame of its own.
+[[gnu::flatten]] symbol tokenizer::get() {
+    return recognise<cursor>();
 }
 
 // A token decided by the reader's own members: the cursor is settled first and lent again
@@ -403,90 +509,8 @@ symbol tokenizer::get() {
     return s;
 }
 
-// Every kind of token is decided here, in one place, on one lookahead: on the characters that
-// the reader has ready where they suffice, and through the reader where the decision needs more.
 symbol tokenizer::decide() {
-    for (;;) {
-        lookahead in(reader);
-        bool more = in.has(0);
-        // Tested one by one, most frequent first: a jump table here mispredicts more.
-        if (more && opened.kind[static_cast<unsigned char>(in.at(0))] == opening::blank) {
-            std::uint64_t lined = 0;
-            std::uint64_t n = in.whiterun(lined);
-            if (n == in.size()) {
-                skiplongwhite();
-                in = lookahead(reader);
-                more = in.has(0);
-            } else {
-                in.skip(n, lined);
-            }
-        }
-        tokenstart = reader.offset() + in.white();
-        if (!more) return symbol(sym_EOF);
-        const unsigned char first = static_cast<unsigned char>(in.at(0));
-        const opening kind = opened.kind[first];
-        if (kind == opening::alone) {
-            in.take(1);
-            return symbol(opened.alone[first]);
-        }
-        if (kind == opening::letter) {
-            std::uint64_t n = in.runend(1, wordchars);
-            if (n >= filereader::longtext) {
-                in.takewhite();
-                return longword(n);
-            }
-            // Taking the word leaves its characters where they are.
-            std::string_view text = in.text(n);
-            in.take(n);
-            return word(text);
-        }
-        if (kind == opening::others) {
-            if (first == '-') {
-                if (in.is(1, '>')) {
-                    in.take(2);
-                    return symbol(sym_IMP);
-                }
-            } else if (first == '<') {
-                if (in.is(1, '-')) {
-                    bool equiv = in.is(2, '>');
-                    in.take(equiv ? 3 : 1);
-                    return symbol(equiv ? sym_EQUIV : sym_DIASTART);
-                }
-                bool dia = in.is(1, '>');
-                in.take(dia ? 2 : 1);
-                return symbol(dia ? sym_DIA : sym_DIASTART);
-            } else if (first == '[') {
-                bool box = in.is(1, ']');
-                in.take(box ? 2 : 1);
-                return symbol(box ? sym_BOX : sym_BOXSTART);
-            } else if (first == '$') {
-                if (in.has(1) && letter(in.at(1))) {
-                    std::uint64_t n = in.runend(2, wordchars);
-                    in.takewhite();
-                    metavars[1] = metavars[0];
-                    metavars[0] = {tokenline(), tokencolumn(), tokenstart};
-                    return symbol(sym_METAVAR, reader.committext(n));
-                }
-            } else if (first == '/') {
-                in.takewhite();
-                // The search goes on from the reader, which holds what it looked at afterwards.
-                if (comment()) continue;
-                in = lookahead(reader);
-                in.has(0);
-            }
-            // A character that starts no token is one on its own.
-            in.take(1);
-            return symbol(sym_ERROR);
-        }
-        if (kind == opening::zero) {
-            in.take(1);
-            return symbol(sym_NUMBER, std::uint32_t{0});
-        }
-        std::uint64_t n = in.runend(1, digitchars);
-        std::uint32_t value = numbervalue(in.text(n));
-        in.take(n);
-        return symbol(sym_NUMBER, value);
-    }
+    return recognise<lookahead>();
 }
 
 void tokenizer::test(std::ostream& out) {

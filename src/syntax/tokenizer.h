@@ -32,8 +32,11 @@ class tokenizer {
     };
     place metavars[2];
 
-    // The characters that a token's decision looks at (tokenizer.cpp).
+    // The characters that a token's decision looks at (tokenizer.cpp): the reader's lent
+    // cursor, or a lookahead through the reader.
+    class cursor;
     class lookahead;
+    template <typename In> symbol recognise();
 
     static symbol word(std::string_view text);
     symbol decide();
