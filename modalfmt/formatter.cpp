@@ -156,13 +156,12 @@ int formatter::finish() {
         writeto(std::move(held->first), formulas);
         held.reset();
     }
-    if (folder.empty()) {
-        try {
-            writer->finish(formulas);
-        } catch (const std::ios_base::failure&) {
-        }
+    // A stream that has failed throws at its flush too; checkoutput says why.
+    try {
+        if (folder.empty()) writer->finish(formulas);
+        formulas.flush();
+    } catch (const std::ios_base::failure&) {
     }
-    formulas.flush();
     out.flush();
     checkoutput(file ? file->buffer : output);
     return toomany ? inputerror : 0;

@@ -162,6 +162,23 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          "&( |( |( &( ~( p ), q ), &( p, ~( q ) ) ",
          stopped("40"),
          1},
+        // What a writer checks before it writes looks at each shared node once: the first
+        // bytes of 4^40 nodes come at once.
+        {{"--nnf", "--max-output=64", "--to=prefix"},
+         nestedequivalences(40),
+         "&( |( ~( p40 ), &( |( ~( p39 ), &( |( ~( p38 ), &( |( ~( p37 ), ",
+         stopped("64"),
+         1},
+        {{"--nnf", "--max-output=64", "--to=fol"},
+         nestedequivalences(40),
+         "fof(formula_1, conjecture, ![X0]: ((~ p40(X0) | ((~ p39(X0) | ((",
+         stopped("64"),
+         1},
+        {{"--nnf", "--max-output=64", "--to=lwb"},
+         nestedequivalences(40),
+         "(~p40 v (~p39 v (~p38 v (~p37 v (~p36 v (~p35 v (~p34 v (~p33 v ",
+         stopped("64"),
+         1},
         // A shared formula is written as the tree it is, in any notation.
         {{"--to=json", "--max-output=64"},
          doubling(40),

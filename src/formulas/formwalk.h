@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace modal {
@@ -18,6 +19,32 @@ namespace modal {
 //                                              the context of operand `which` (0, then 1)
 //   void between(const form& f, const Context& c)  between the two operands of a binary node
 //   void close(const form& f, const Context& c)    after the node's operands
+// Calls visit(node) for the nodes of `top`, parents before their operands, left before right,
+// until a call returns false; returns whether none did. A node that the formula shares is
+// visited where it is met first only, so that a formula with shared parts (a shared normal
+// form) costs its nodes, not its tree.
+template <typename Visit> bool eachnode(const form& top, Visit visit) {
+    std::vector<const form*> todo{&top};
+    std::unordered_set<const void*> seen;
+    while (!todo.empty()) {
+        const form* g = todo.back();
+        todo.pop_back();
+        const unary* u = g->get<unary>();
+        const binary* b = g->get<binary>();
+        const modal* m = g->get<modal>();
+        const void* inner = u ? static_cast<const void*>(u) : b ? static_cast<const void*>(b) : m;
+        if (inner && g->use_count() > 1 && !seen.insert(inner).second) continue;
+        if (!visit(*g)) return false;
+        if (u) todo.push_back(&u->sub);
+        if (b) {
+            todo.push_back(&b->right);
+            todo.push_back(&b->left);
+        }
+        if (m) todo.push_back(&m->sub);
+    }
+    return true;
+}
+
 template <typename Visitor, typename Context> class formwalk {
     struct frame {
         const form* f;

@@ -1,5 +1,7 @@
 #include "folnotation.h"
 
+#include "../formulas/formwalk.h"
+
 #include "tptpnotation.h"
 
 #include <charconv>
@@ -60,20 +62,11 @@ constexpr framecondition frameconditions[] = {
 std::vector<agent> agentsof(const form& f) {
     std::vector<agent> found;
     std::unordered_set<const std::string*> seen;
-    std::vector<const form*> todo{&f};
-    while (!todo.empty()) {
-        const form* g = todo.back();
-        todo.pop_back();
-        if (const unary* u = g->get<unary>()) {
-            todo.push_back(&u->sub);
-        } else if (const binary* b = g->get<binary>()) {
-            todo.push_back(&b->right);
-            todo.push_back(&b->left);
-        } else if (const modal* m = g->get<modal>()) {
-            if (seen.insert(&m->ag.getstring()).second) found.push_back(m->ag);
-            todo.push_back(&m->sub);
-        }
-    }
+    eachnode(f, [&](const form& g) {
+        const modal* m = g.get<modal>();
+        if (m && seen.insert(&m->ag.getstring()).second) found.push_back(m->ag);
+        return true;
+    });
     return found;
 }
 

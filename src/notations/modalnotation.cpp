@@ -25,23 +25,14 @@ void modalnotation::write(const form& f, std::ostream& out) {
 }
 
 std::string lwbnotation::refuses(const form& f) const {
-    std::vector<const form*> todo{&f};
-    while (!todo.empty()) {
-        const form* g = todo.back();
-        todo.pop_back();
-        if (const unary* u = g->get<unary>()) {
-            todo.push_back(&u->sub);
-        } else if (const binary* b = g->get<binary>()) {
-            todo.push_back(&b->right);
-            todo.push_back(&b->left);
-        } else if (const modal* m = g->get<modal>()) {
-            if (agentnumber(m->ag).empty())
-                return "the agent '" + m->ag.getstring() +
-                       "' has no number, and lwb numbers its agents";
-            todo.push_back(&m->sub);
-        }
-    }
-    return {};
+    std::string why;
+    eachnode(f, [&why](const form& g) {
+        const modal* m = g.get<modal>();
+        if (m && agentnumber(m->ag).empty())
+            why = "the agent '" + m->ag.getstring() + "' has no number, and lwb numbers its agents";
+        return why.empty();
+    });
+    return why;
 }
 
 const infixnotation::spellings& lwbnotation::spelling() const {

@@ -11,24 +11,14 @@ namespace {
 
 // Whether every name of `f` is written as it is, as the form's own printer writes them.
 bool plainnames(const form& f) {
-    std::vector<const form*> todo{&f};
-    while (!todo.empty()) {
-        const form* g = todo.back();
-        todo.pop_back();
-        if (const variable* v = g->get<variable>()) {
-            if (!prefixnotation::plainname(v->name)) return false;
-        } else if (const unary* u = g->get<unary>()) {
-            todo.push_back(&u->sub);
-        } else if (const binary* b = g->get<binary>()) {
-            todo.push_back(&b->right);
-            todo.push_back(&b->left);
-        } else if (const modal* m = g->get<modal>()) {
+    return eachnode(f, [](const form& g) {
+        if (const variable* v = g.get<variable>()) return prefixnotation::plainname(v->name);
+        if (const modal* m = g.get<modal>()) {
             const std::string& name = m->ag.getstring();
-            if (!prefixnotation::plainname(name) && names::number(name).empty()) return false;
-            todo.push_back(&m->sub);
+            return prefixnotation::plainname(name) || !names::number(name).empty();
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace
