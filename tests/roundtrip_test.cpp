@@ -1,6 +1,7 @@
-// Random formulas written with the fewest parentheses that precedence and associativity allow
-// must parse back to themselves.
+// Random formulas written with the fewest parentheses that the precedence table allows must
+// parse back to themselves: the parser and the table agree.
 
+#include "formulas/precedence.h"
 #include "randomformula.h"
 #include "syntax/parser.h"
 
@@ -14,32 +15,16 @@ using namespace modal;
 
 namespace {
 
-// Binding strength in the input language: higher binds tighter.
-enum level { equiv_level = 1, imp_level, or_level, and_level, prefix_level, atom_level };
-
-level levelof(const form& f) {
-    if (const binary* b = f.get<binary>()) {
-        switch (b->op) {
-        case op_and: return and_level;
-        case op_or: return or_level;
-        case op_imp: return imp_level;
-        default: return equiv_level;
-        }
-    }
-    if (f.get<unary>() || f.get<::modal::modal>()) return prefix_level;
-    return atom_level;
-}
-
 class writer {
     std::mt19937& random;
 
   public:
     explicit writer(std::mt19937& random) : random(random) {}
 
-    // Writes `f`, in parentheses only if it binds looser than `needed`.
-    void write(const form& f, int needed, std::string& out) {
-        bool parens = levelof(f) < needed;
-        if (parens) out += "(";
+    // Writes `f`, in parentheses if `parenthesised`, with the fewest parentheses inside that
+    // the language's precedence allows.
+    void write(const form& f, bool parenthesised, std::string& out) {
+        if (parenthesised) out += "(";
         if (const variable* v = f.get<variable>())
             out += v->name;
         else if (const nullary* n = f.get<nullary>())
@@ -47,25 +32,25 @@ class writer {
                                     : (random() % 2 ? "FALSE" : "false");
         else if (const unary* u = f.get<unary>()) {
             out += "~";
-            write(u->sub, prefix_level, out);
+            write(u->sub, operand(u->op, 0, u->sub), out);
         } else if (const ::modal::modal* m = f.get<::modal::modal>()) {
             writemodality(*m, out);
-            write(m->sub, prefix_level, out);
+            write(m->sub, operand(m->op, 0, m->sub), out);
         } else if (const binary* b = f.get<binary>()) {
-            int l = levelof(f);
-            // & and | group to the left, -> to the right, <-> not at all.
-            int left = b->op == op_and || b->op == op_or ? l : l + 1;
-            int right = b->op == op_imp ? l : l + 1;
-            write(b->left, left, out);
+            write(b->left, operand(b->op, 0, b->left), out);
             out += random() % 2 ? " " : "";
             out += getcstring(b->op);
             out += " ";
-            write(b->right, right, out);
+            write(b->right, operand(b->op, 1, b->right), out);
         }
-        if (parens) out += ")";
+        if (parenthesised) out += ")";
     }
 
   private:
+    static bool operand(logop op, int which, const form& sub) {
+        return parenthesised(op, which, levelof(sub));
+    }
+
     void writemodality(const ::modal::modal& m, std::string& out) {
         const std::string& name = m.ag.getstring();
         bool box = m.op == op_box;
@@ -90,7 +75,7 @@ TEST(RoundTrip, MinimalParenthesesParseBackToTheSameFormula) {
     std::string input, expected;
     for (int i = 0; i < 3000; ++i) {
         form f = randomformula(random, 1 + i % 7);
-        w.write(f, 0, input);
+        w.write(f, false, input);
         input += ";\n";
         expected += "    formula: ";
         f.appendprefix(expected);

@@ -1,5 +1,6 @@
 #include "infixnotation.h"
 
+#include "../formulas/precedence.h"
 #include "names.h"
 
 #include <ostream>
@@ -37,30 +38,10 @@ void infixnotation::write(const form& f, std::ostream& out) {
     walker.walk(f, v, false);
 }
 
-infixnotation::level infixnotation::levelof(const form& f) {
-    if (const binary* b = f.get<binary>()) {
-        switch (b->op) {
-        case op_and: return conjunction;
-        case op_or: return disjunction;
-        case op_imp: return implication;
-        default: return equivalence;
-        }
-    }
-    if (f.get<unary>() || f.get<modal>()) return prefix;
-    return atom;
-}
-
 bool infixnotation::parenthesised(const form& f, const form& sub, int which) const {
+    // Every prefix operator binds as ~ does.
     const binary* b = f.get<binary>();
-    if (!b) return levelof(sub) < prefix;
-    // The operand on the side that an operator groups to may bind as loosely as the operator
-    // itself; the other side must bind tighter. <-> groups to neither side.
-    const level own = levelof(f);
-    const bool groupsleft = b->op == op_and || b->op == op_or;
-    const bool groupsright = b->op == op_imp;
-    const bool sameallowed = which == 0 ? groupsleft : groupsright;
-    const int needed = sameallowed ? own : own + 1;
-    return levelof(sub) < needed;
+    return ::modal::parenthesised(b ? b->op : op_not, which, levelof(sub));
 }
 
 void infixnotation::name(const std::string& variable, std::ostream& out) const {

@@ -12,11 +12,10 @@
 namespace modal {
 
 // The input language itself, with the fewest parentheses that give the same formula under its
-// precedence (prefix operators, then &, |, ->, <->) and grouping (& and | to the left, -> to
-// the right, <-> not at all): ~p & q | ([a]r -> s -> t). Reading it back gives the formula
-// that was written, for every formula that a parse can make. A name that the language would
-// read as a keyword or not at all (TRUE, NNF, 'hello world') is written in the escape of
-// names.h: q__TRUE, q__hello_20world.
+// precedence and grouping (formulas/precedence.h): ~p & q | ([a]r -> s -> t). Reading it back
+// gives the formula that was written, for every formula that a parse can make. A name that the
+// language would read as a keyword or not at all (TRUE, NNF, 'hello world') is written in the
+// escape of names.h: q__TRUE, q__hello_20world.
 //
 // Other notations of the same shape take this one and change its spellings, and where their
 // grouping differs, which operands it puts in parentheses.
@@ -29,10 +28,6 @@ class infixnotation : public notation {
     bool escapes() const override { return true; }
 
   protected:
-    // How tightly a formula binds, from its top operator: prefix operators bind tightest.
-    enum level { equivalence = 1, implication, disjunction, conjunction, prefix, atom };
-    static level levelof(const form& f);
-
     // Whether operand `which` (0 for the left or only one, 1 for the right) of `f` needs
     // parentheses.
     virtual bool parenthesised(const form& f, const form& sub, int which) const;

@@ -3,6 +3,7 @@
 
 #include "../formulas/agent.h"
 #include "../formulas/form.h"
+#include "../formulas/precedence.h"
 #include "../input/textplace.h"
 #include "readerror.h"
 
@@ -24,7 +25,7 @@ namespace modal {
 // need parentheses, as TPTP asks of all of its connectives but & and |.
 class precedenceparser {
   public:
-    enum class grouping : std::uint8_t { left, right, none };
+    using grouping = ::modal::grouping;
 
     struct connective {
         // As the notation writes it, for messages.
@@ -42,6 +43,11 @@ class precedenceparser {
             return op == other.op && reversed == other.reversed && negated == other.negated;
         }
     };
+
+    // The connective `op` as the modal language binds it, spelled `spelling`.
+    static constexpr connective modallanguage(std::string_view spelling, logop op) {
+        return {spelling, op, bindingof(op).level, bindingof(op).group};
+    }
 
     // The tokens. `spelling` names the token in a message.
     void operand(form&& f, textplace at, std::string_view spelling);

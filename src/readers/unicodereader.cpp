@@ -6,13 +6,13 @@ namespace modal {
 
 namespace {
 
-using grouping = precedenceparser::grouping;
-const precedenceparser::connective conjunction{"∧", op_and, 4, grouping::left};
-const precedenceparser::connective disjunction{"∨", op_or, 3, grouping::left};
-const precedenceparser::connective implication{"→", op_imp, 2, grouping::right};
-const precedenceparser::connective hook{"⊃", op_imp, 2, grouping::right};
-const precedenceparser::connective equivalence{"↔", op_equiv, 1, grouping::none};
-const precedenceparser::connective identity{"≡", op_equiv, 1, grouping::none};
+using connective = precedenceparser::connective;
+constexpr connective conjunction = precedenceparser::modallanguage("∧", op_and);
+constexpr connective disjunction = precedenceparser::modallanguage("∨", op_or);
+constexpr connective implication = precedenceparser::modallanguage("→", op_imp);
+constexpr connective hook = precedenceparser::modallanguage("⊃", op_imp);
+constexpr connective equivalence = precedenceparser::modallanguage("↔", op_equiv);
+constexpr connective identity = precedenceparser::modallanguage("≡", op_equiv);
 
 constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
 constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include "../formulas/precedence.h"
 #include "grammar.h"
 
 #include <algorithm>
@@ -204,21 +205,26 @@ std::size_t parser::statesymbol::hash::operator()(const statesymbol& s) const {
 
 namespace {
 
-// Operator precedence: 1 reduces the rule of `op` now, 0 lets the lookahead operator be
-// shifted (it binds tighter), -1 allows neither, which makes a chained <-> a syntax error.
-inline int decide(symboltype op, symboltype t) {
-    bool tighter = t == sym_AND;
-    bool tighterthanimp = t == sym_AND || t == sym_OR || t == sym_IMP;
-    switch (op) {
-    case sym_NOT:
-    case sym_DIA:
-    case sym_BOX:
-    case sym_AND: return 1;
-    case sym_OR: return tighter ? 0 : 1;
-    case sym_IMP: return tighterthanimp ? 0 : 1;
-    case sym_EQUIV: return tighterthanimp ? 0 : (t == sym_EQUIV ? -1 : 1);
+// The operator of a token.
+constexpr logop operatorof(symboltype t) {
+    switch (t) {
+    case sym_NOT: return op_not;
+    case sym_AND: return op_and;
+    case sym_OR: return op_or;
+    case sym_IMP: return op_imp;
+    case sym_EQUIV: return op_equiv;
+    case sym_BOX: return op_box;
+    case sym_DIA: return op_dia;
     default: throw std::runtime_error("should be unreachable");
     }
+}
+
+// Operator precedence (formulas/precedence.h): 1 reduces the rule of `op` now, 0 lets the
+// lookahead operator be shifted (it binds tighter), -1 allows neither, which makes a chained
+// <-> a syntax error.
+inline int decide(symboltype op, symboltype t) {
+    const bool connective = t == sym_AND || t == sym_OR || t == sym_IMP || t == sym_EQUIV;
+    return ::modal::decide(operatorof(op), connective ? bindingof(operatorof(t)).level : nolevel);
 }
 
 // Var -> ID, whose action passes the text on: the parse only relabels the symbol.
