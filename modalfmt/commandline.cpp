@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "input/charclass.h"
 #include "gnuoptions.h"
 #include "notations/tptpnotation.h"
 #include "readers/notationtable.h"
@@ -28,7 +29,7 @@ std::string joined(const std::vector<std::string>& names) {
 bool bytecount(const std::string& text, std::uint64_t& bytes) {
     std::uint64_t value = 0;
     std::size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (; i < text.size() && charclass::digit(text[i]); ++i) {
         const auto digit = static_cast<std::uint64_t>(text[i] - '0');
         if (value > (UINT64_MAX - digit) / 10) return false;
         value = value * 10 + digit;

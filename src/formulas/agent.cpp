@@ -1,5 +1,7 @@
 #include "agent.h"
 
+#include "../input/charclass.h"
+
 #include <ostream>
 
 namespace modal {
@@ -8,7 +10,7 @@ std::string_view agent::number() const {
     const std::string& name = getstring();
     if (name.size() < 2 || name[0] != '#') return {};
     for (std::size_t i = 1; i < name.size(); ++i)
-        if (name[i] < '0' || name[i] > '9') return {};
+        if (!charclass::digit(name[i])) return {};
     return std::string_view(name).substr(1);
 }
 

@@ -36,6 +36,17 @@ class agent {
     // One name is one entry.
     bool operator==(const agent& other) const { return entry == other.entry; }
 
+    // The agent that the modal language names by the number `n`, as [3]p does: "#3".
+    static agent numbered(std::uint32_t n) {
+        return agent(std::string("#").append(std::to_string(n)));
+    }
+    // The agent of [] and <>, which have no index: the numbered agent 1.
+    static const agent& unindexed() {
+        static const agent first = numbered(1);
+        return first;
+    }
+    bool isunindexed() const { return *this == unindexed(); }
+
     static table& getmap() {
         static table map;
         return map;

@@ -1,7 +1,7 @@
 #include "folnotation.h"
 
 #include "../formulas/formwalk.h"
-
+#include "../input/charclass.h"
 #include "tptpnotation.h"
 
 #include <charconv>
@@ -15,12 +15,9 @@ namespace modal {
 
 namespace {
 
-bool letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
+using charclass::digit;
+using charclass::letter;
+
 bool alphanumeric(std::string_view text) {
     for (char c : text)
         if (!letter(c) && !digit(c)) return false;
@@ -160,7 +157,7 @@ void translation::run(const form& top, std::uint64_t w) {
 } // namespace
 
 std::string folnotation::predicate(const std::string& variable) {
-    if (!variable.empty() && variable[0] >= 'a' && variable[0] <= 'z' && alphanumeric(variable))
+    if (!variable.empty() && charclass::lower(variable[0]) && alphanumeric(variable))
         return variable;
     std::string name = "p_";
     escape(variable, name);
@@ -169,13 +166,9 @@ std::string folnotation::predicate(const std::string& variable) {
 
 std::string folnotation::relation(const agent& a) {
     const std::string& name = a.getstring();
-    std::string_view number =
-        name.size() > 1 && name[0] == '#' ? std::string_view(name).substr(1) : std::string_view();
-    bool numbered = !number.empty();
-    for (char c : number)
-        numbered = numbered && digit(c);
+    std::string_view number = a.number();
     std::string functor = "r_";
-    if (numbered)
+    if (!number.empty())
         functor += number;
     else if (!name.empty() && letter(name[0]) && alphanumeric(name))
         functor += name;

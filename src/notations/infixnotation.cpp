@@ -57,7 +57,7 @@ const infixnotation::spellings& infixnotation::spelling() const {
 // agent's name: [a]p. Neither a number nor a name can start with the - of a <-.
 void infixnotation::openmodality(const modal& m, std::ostream& out) const {
     const bool box = m.op == op_box;
-    if (defaultagent(m.ag)) {
+    if (m.ag.isunindexed()) {
         out << (box ? "[]" : "<>");
         return;
     }

@@ -1,5 +1,6 @@
 #include "latexnotation.h"
 
+#include "../input/charclass.h"
 #include "names.h"
 
 #include <ostream>
@@ -46,8 +47,7 @@ void escaped(std::string_view text, std::ostream& out) {
 } // namespace
 
 void latexnotation::name(const std::string& variable, std::ostream& out) const {
-    const bool letter = variable.size() == 1 && ((variable[0] >= 'a' && variable[0] <= 'z') ||
-                                                 (variable[0] >= 'A' && variable[0] <= 'Z'));
+    const bool letter = variable.size() == 1 && charclass::letter(variable[0]);
     if (letter) {
         out << variable;
         return;
@@ -65,7 +65,7 @@ const infixnotation::spellings& latexnotation::spelling() const {
 
 void latexnotation::openmodality(const modal& m, std::ostream& out) const {
     out << (m.op == op_box ? "\\Box" : "\\Diamond");
-    if (!defaultagent(m.ag)) {
+    if (!m.ag.isunindexed()) {
         std::string_view number = agentnumber(m.ag);
         out << "_{";
         if (number.empty())

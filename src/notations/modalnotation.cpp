@@ -51,7 +51,7 @@ void lwbnotation::name(const std::string& variable, std::ostream& out) const {
 
 void lwbnotation::openmodality(const modal& m, std::ostream& out) const {
     out << (m.op == op_box ? "box" : "dia");
-    if (!defaultagent(m.ag)) out << agentnumber(m.ag);
+    if (!m.ag.isunindexed()) out << agentnumber(m.ag);
     out << ' ';
 }
 

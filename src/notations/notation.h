@@ -61,8 +61,6 @@ class notation {
     // for an agent named by an identifier, and for one whose digits would not read back as
     // the same number (#007).
     static std::string_view agentnumber(const agent& a);
-    // The agent of [] and <>.
-    static bool defaultagent(const agent& a) { return a.getstring() == "#1"; }
 };
 
 } // namespace modal

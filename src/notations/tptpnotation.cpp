@@ -1,5 +1,6 @@
 #include "tptpnotation.h"
 
+#include "../input/charclass.h"
 #include "names.h"
 
 #include <ostream>
@@ -10,11 +11,9 @@ namespace modal {
 namespace {
 
 bool lowerword(std::string_view text) {
-    if (text.empty() || text[0] < 'a' || text[0] > 'z') return false;
+    if (text.empty() || !charclass::lower(text[0])) return false;
     for (char c : text)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_'))
-            return false;
+        if (!charclass::wordchar(c)) return false;
     return true;
 }
 
@@ -47,7 +46,7 @@ void writeatom(std::string_view text, std::ostream& out) {
 // The modality of agent `a` as the logic line names it.
 void writemodality(std::string_view box, const agent& a, std::ostream& out) {
     out << '{' << box;
-    if (a.getstring() != "#1") {
+    if (!a.isunindexed()) {
         const std::string_view number = names::number(a.getstring());
         out << "(#";
         if (!number.empty())
@@ -78,7 +77,7 @@ void tptpnotation::annotate(const annotation& about) {
 void tptpnotation::writename(std::string_view name, std::ostream& out) {
     bool integer = !name.empty();
     for (char c : name)
-        integer = integer && c >= '0' && c <= '9';
+        integer = integer && charclass::digit(c);
     if (integer)
         out << name;
     else
@@ -88,7 +87,7 @@ void tptpnotation::writename(std::string_view name, std::ostream& out) {
 void tptpnotation::writelogic(const logic& l, std::ostream& out) {
     std::string label = "modal_";
     for (char c : l.all.name)
-        label += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        label += charclass::upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
     out << "tff(" << label << ", logic, $modal == [ $constants == $rigid, "
         << "$quantification == $constant, $modalities == ";
     if (l.some.empty()) {

@@ -18,7 +18,7 @@ void unicodenotation::name(const std::string& variable, std::ostream& out) const
 
 void unicodenotation::openmodality(const modal& m, std::ostream& out) const {
     const bool box = m.op == op_box;
-    if (defaultagent(m.ag)) {
+    if (m.ag.isunindexed()) {
         out << (box ? "□" : "◇");
         return;
     }

@@ -52,7 +52,7 @@ agent formulareader::numbered(std::string_view digits) {
     std::uint32_t value = 0;
     for (char c : digits)
         value = value * 10u + static_cast<std::uint32_t>(c - '0');
-    return agent(std::string("#").append(std::to_string(value)));
+    return agent::numbered(value);
 }
 
 } // namespace modal

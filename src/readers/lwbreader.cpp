@@ -33,7 +33,7 @@ std::string_view modalindex(std::string_view word) {
 } // namespace
 
 lwbreader::lwbreader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), unindexed("#1") {}
+    : in(stream, filename), unindexed(agent::unindexed()) {}
 
 void lwbreader::word(textplace at) {
     const std::uint64_t n = in.runend(1, wordchars);

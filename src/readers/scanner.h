@@ -1,6 +1,7 @@
 #ifndef MODALREPL_SCANNER_H
 #define MODALREPL_SCANNER_H
 
+#include "../input/charclass.h"
 #include "../input/filereader.h"
 #include "../input/textplace.h"
 
@@ -92,25 +93,15 @@ class scanner {
     // (utf8length).
     std::uint64_t character(std::uint64_t i);
 
-    // The characters that names and numbers are made of in every notation read here. Characters
-    // are bytes; nothing from 0x80 up is a letter.
-    static constexpr bool letter(char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }
-    static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
-    static constexpr bool wordchar(char c) { return letter(c) || digit(c) || c == '_'; }
-    // White space within a line.
-    static constexpr bool blank(char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-    }
+    // The characters that names and numbers are made of in every notation read here, and
+    // white space within a line (input/charclass.h).
+    static constexpr auto letter = charclass::letter;
+    static constexpr auto digit = charclass::digit;
+    static constexpr auto wordchar = charclass::wordchar;
+    static constexpr auto blank = charclass::blank;
 
     // The bytes for which fits holds, as a table for runend.
-    static constexpr filereader::charset charsetof(bool (*fits)(char)) {
-        filereader::charset table{};
-        for (int b = 0; b < 256; ++b)
-            table[static_cast<std::size_t>(b)] = fits(static_cast<char>(b));
-        return table;
-    }
+    static constexpr auto charsetof = charclass::setof;
 };
 
 } // namespace modal

@@ -1,5 +1,7 @@
 #include "tptpreader.h"
 
+#include "../input/charclass.h"
+
 #include <string_view>
 #include <utility>
 
@@ -18,24 +20,16 @@ const precedenceparser::connective exclusion{"<~>", op_equiv, 1, grouping::none,
 const precedenceparser::connective neither{"~|", op_or, 1, grouping::none, false, true};
 const precedenceparser::connective notboth{"~&", op_and, 1, grouping::none, false, true};
 
-constexpr bool lower(int c) {
-    return c >= 'a' && c <= 'z';
-}
-constexpr bool upper(int c) {
-    return c >= 'A' && c <= 'Z';
-}
-constexpr bool digit(int c) {
-    return c >= '0' && c <= '9';
-}
-constexpr bool wordchar(char c) {
-    return lower(c) || upper(c) || digit(c) || c == '_';
-}
-constexpr bool white(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-constexpr filereader::charset wordchars = scanner::charsetof(wordchar);
-constexpr filereader::charset digitchars = scanner::charsetof([](char c) { return digit(c); });
-constexpr filereader::charset whitechars = scanner::charsetof([](char c) { return white(c); });
+// A character from scanner::at is a byte, or `end`, which is in none of the classes.
+using charclass::digit;
+using charclass::lower;
+using charclass::upper;
+using charclass::white;
+using charclass::wordchar;
+static_assert(!lower(static_cast<char>(scanner::end)) && !white(static_cast<char>(scanner::end)));
+constexpr filereader::charset wordchars = charclass::setof(wordchar);
+constexpr filereader::charset digitchars = charclass::setof(digit);
+constexpr filereader::charset whitechars = charclass::setof(white);
 constexpr filereader::charset plainwhitechars =
     scanner::charsetof([](char c) { return c == ' ' || c == '\t'; });
 // What white space and comments start with.
@@ -52,7 +46,7 @@ std::string outside(std::string_view construct) {
 } // namespace
 
 tptpreader::tptpreader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), unindexed("#1"), declared(logic::K()) {}
+    : in(stream, filename), unindexed(agent::unindexed()), declared(logic::K()) {}
 
 void tptpreader::skipblank() {
     for (;;) {

@@ -71,7 +71,7 @@ glyph threebytes(int second, int third) {
 } // namespace
 
 unicodereader::unicodereader(std::istream& stream, const std::string& filename)
-    : in(stream, filename), unindexed("#1") {}
+    : in(stream, filename), unindexed(agent::unindexed()) {}
 
 // A symbol of three bytes at the front.
 void unicodereader::symbol(textplace at) {

@@ -240,12 +240,6 @@ static_assert(grammar::rules[formulafromvar].lhs == sym_Formula &&
 // Not a rule of the grammar but a reduction of the plan: Var -> ID and then Formula -> Var.
 constexpr std::size_t formulafromid = grammar::numberofrules;
 
-// The agent of [] and <> without an index; interned on first use like any other agent.
-const agent& defaultagent() {
-    static const agent a("#1");
-    return a;
-}
-
 form placeholder(const char* what) {
     return form(op_dia, agent(what), form(op_false));
 }
@@ -498,12 +492,12 @@ form parser::body18() {
 
 // Formula -> BOX Formula
 form parser::body19() {
-    return form(op_box, defaultagent(), std::move(topsymbol(1).get<form>()));
+    return form(op_box, agent::unindexed(), std::move(topsymbol(1).get<form>()));
 }
 
 // Formula -> DIA Formula
 form parser::body20() {
-    return form(op_dia, defaultagent(), std::move(topsymbol(1).get<form>()));
+    return form(op_dia, agent::unindexed(), std::move(topsymbol(1).get<form>()));
 }
 
 // Formula -> LEFTPAR Formula RIGHTPAR
@@ -550,7 +544,7 @@ agent parser::body27() {
 
 // Index -> NUMBER
 agent parser::body28() {
-    return agent(std::string("#").append(std::to_string(topsymbol(1).get<std::uint32_t>())));
+    return agent::numbered(topsymbol(1).get<std::uint32_t>());
 }
 
 // ---------------------------------------------------------------------------------------------

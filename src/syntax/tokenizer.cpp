@@ -1,5 +1,7 @@
 #include "tokenizer.h"
 
+#include "../input/charclass.h"
+
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -14,30 +16,15 @@ namespace {
 
 constexpr std::uint64_t nowhere = std::numeric_limits<std::uint64_t>::max();
 
-// Characters are bytes; nothing from 0x80 up is a letter.
-constexpr bool white(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-constexpr bool letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool digit(char c) {
-    return c >= '0' && c <= '9';
-}
-constexpr bool wordchar(char c) {
-    return letter(c) || digit(c) || c == '_';
-}
+using charclass::digit;
+using charclass::letter;
+using charclass::white;
+using charclass::wordchar;
 
 // The same classes as tables, for the search for the end of a run.
-constexpr filereader::charset tableof(bool (*fits)(char)) {
-    filereader::charset table{};
-    for (int b = 0; b < 256; ++b)
-        table[static_cast<std::size_t>(b)] = fits(static_cast<char>(b));
-    return table;
-}
-constexpr filereader::charset whitechars = tableof(white);
-constexpr filereader::charset digitchars = tableof(digit);
-constexpr filereader::charset wordchars = tableof(wordchar);
+constexpr filereader::charset whitechars = charclass::setof(white);
+constexpr filereader::charset digitchars = charclass::setof(digit);
+constexpr filereader::charset wordchars = charclass::setof(wordchar);
 
 // What the first character of a token tells at once, so that get() takes the common tokens
 // with a single dispatch.
