@@ -264,7 +264,7 @@ form jsonreader::close() {
         const bool modality = n.op == op_box || n.op == op_dia;
         if (o.ag && !modality) fail("only a modality has an agent", o.at);
         if (n.operands == 0) return form(n.op);
-        if (modality) return form(n.op, o.ag ? *o.ag : agent("#1"), std::move(o.args[0]));
+        if (modality) return form(n.op, o.ag ? *o.ag : agent::unindexed(), std::move(o.args[0]));
         if (n.operands == 1) return form(n.op, std::move(o.args[0]));
         return form(n.op, std::move(o.args[0]), std::move(o.args[1]));
     }

@@ -102,7 +102,7 @@ bool prefixreader::start() {
     const int c = in.at(0);
     const textplace at = in.place();
     logop op;
-    agent ag("#1");
+    agent ag = agent::unindexed();
     std::uint64_t length = 1;
     switch (c) {
     case '\'': operands.emplace_back(quoted()); return true;
