@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The playground in a real headless Chromium, compared with the native program.
 
-    /usr/bin/python3 playground/tests/browser_test.py --site build-wasm/site --native build-test
+    /usr/bin/python3 playground/tests/browser_test.py --site build-wasm/site --native build-wasm/native
         [--screenshot FILE] [unittest options]
 
 --site is the static folder that the wasm preset builds; --native a native build folder with
@@ -167,8 +167,8 @@ class Playground(unittest.TestCase):
         for program in ("modalrepl", os.path.join("playground", "sessionjson")):
             path = os.path.join(OPTIONS.native, program)
             if not os.access(path, os.X_OK):
-                raise RuntimeError(f"{path} is missing: build the native tests first "
-                                   "(cmake --preset test && cmake --build --preset test)")
+                raise RuntimeError(f"{path} is missing: the wasm build makes it "
+                                   "(cmake --build --preset wasm)")
         cls.port = freeport()
         cls.server = subprocess.Popen(
             [sys.executable, "-m", "http.server", str(cls.port), "--bind", "127.0.0.1",
