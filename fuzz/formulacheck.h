@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-using namespace modal;
-
 namespace fuzz {
 
 // Bounds of the sizes of the tree behind a (shared) formula and of its normal form, counted
@@ -16,15 +14,15 @@ struct sizes {
     std::uint64_t tree, normal;
 };
 
-sizes measure(const form& root);
+sizes measure(const modal::form& root);
 
 // The formula in prefix notation.
-std::string text(const form& f);
+std::string text(const modal::form& f);
 
 // Checks a formula that a session left behind: its printed forms agree and are well-formed,
 // and both normal forms follow their definition and stay as they are when normalised again.
 // `where` names the formula in a failure; `output` is the session's output.
-void checkformula(const form& f, const char* where, const std::string& output);
+void checkformula(const modal::form& f, const char* where, const std::string& output);
 
 } // namespace fuzz
 

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+using namespace modal;
+
 namespace fuzz {
 
 std::size_t occurrences(std::string_view s, std::string_view what) {

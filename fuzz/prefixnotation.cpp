@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace modal;
+
 namespace fuzz {
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace modal;
+
 namespace fuzz {
 
 // A work list of text pieces and formulas still to normalise, so that deep formulas cost no

@@ -5,13 +5,11 @@
 
 #include <string>
 
-using namespace modal;
-
 namespace fuzz {
 
 // The text of the negation normal form of `root` (of its negation unless `positive`), straight
 // from the definition of the normal form.
-std::string referencenormalform(const form& root, bool positive);
+std::string referencenormalform(const modal::form& root, bool positive);
 
 } // namespace fuzz
 

@@ -1,5 +1,7 @@
 #include "referencetokenizer.h"
 
+using namespace modal;
+
 namespace fuzz {
 
 referencetokenizer::referencetokenizer(std::string_view text)

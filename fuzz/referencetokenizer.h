@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-using namespace modal;
-
 namespace fuzz {
 
 // Character classes of the token table.
@@ -27,7 +25,7 @@ inline bool iswhite(unsigned char c) {
 }
 
 struct reftoken {
-    symboltype type;
+    modal::symboltype type;
     std::size_t begin, end; // the token's characters
     std::size_t maxread;    // how far the tokenizer may have read when it returns the token
 };

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <streambuf>
 
+using namespace modal;
+
 namespace fuzz {
 namespace {
 

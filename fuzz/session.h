@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-using namespace modal;
-
 namespace fuzz {
 
 // The reader and the tokenizer take the common tokens straight from the stream's buffer when
@@ -22,7 +20,7 @@ std::size_t chunkfor(std::string_view input);
 
 // What a session printed and how it ended.
 struct sessionrun {
-    symbol result{sym_ERROR};
+    modal::symbol result{modal::sym_ERROR};
     std::string output;
     // For every line begun: where it starts in `output` and how much input had been read then.
     std::vector<std::pair<std::size_t, std::size_t>> linestarts;
@@ -34,8 +32,8 @@ struct sessionrun {
 // cut short at the output limit, which says nothing about it; a parse that throws otherwise
 // fails the check `nothrow`.
 std::optional<sessionrun> runsession(std::string_view input, std::size_t chunk,
-                                     varstore<form>& store,
-                                     const std::function<void(parser&)>& setup,
+                                     modal::varstore<modal::form>& store,
+                                     const std::function<void(modal::parser&)>& setup,
                                      const char* nothrow);
 
 } // namespace fuzz

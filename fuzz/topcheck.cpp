@@ -2,6 +2,8 @@
 
 #include "failure.h"
 
+using namespace modal;
+
 namespace fuzz {
 
 void checksmalltop(std::string_view input, const sessionrun& usual) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace modal;
+
 namespace fuzz {
 
 void checktracedsession(std::string_view input, const sessionrun& untraced) {

@@ -12,8 +12,6 @@
 #include <string>
 #include <utility>
 
-using namespace modal;
-
 class commandline;
 
 // Writes every formula of its inputs in the chosen notation: to standard output, to the file of
@@ -22,7 +20,7 @@ class formatter : public formulainput {
     // A file that the formatter writes, and closes when it is done.
     struct ownfile {
         int fd;
-        fdoutbuf buffer;
+        modal::fdoutbuf buffer;
         explicit ownfile(const std::string& path);
         ~ownfile();
         ownfile(const ownfile&) = delete;
@@ -31,7 +29,7 @@ class formatter : public formulainput {
 
   public:
     // Writes formulas to `output`, errors to `errors`; standard input is the descriptor `in`.
-    formatter(const commandline& settings, fdoutbuf& output, std::ostream& errors, int in);
+    formatter(const commandline& settings, modal::fdoutbuf& output, std::ostream& errors, int in);
 
     // Formats the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
     int formatfile(const std::string& path) { return readfile(path); }
@@ -40,10 +38,11 @@ class formatter : public formulainput {
     int finish();
 
   protected:
-    std::string take(formulareader::entry&& e, const std::string& file, bool annotated) override;
+    std::string take(modal::formulareader::entry&& e, const std::string& file,
+                     bool annotated) override;
 
   private:
-    std::unique_ptr<notation> writer;
+    std::unique_ptr<modal::notation> writer;
     std::string notationname;
     bool nnf;
     std::uint64_t maxoutput;
@@ -59,14 +58,14 @@ class formatter : public formulainput {
     std::set<std::string> filenames;
     // Where each formula is a problem of its own and all go to one output: the first, held
     // until it is known to be the only one.
-    std::optional<std::pair<form, annotation>> held;
+    std::optional<std::pair<modal::form, modal::annotation>> held;
     bool toomany = false;
     // What is said of every formula of a session.
-    annotation sessionformula;
+    modal::annotation sessionformula;
 
-    void writeto(form&& f, std::ostream& to);
+    void writeto(modal::form&& f, std::ostream& to);
     // Writes `f` to a file of its own in `folder`.
-    void writefile(form&& f, const annotation& about);
+    void writefile(modal::form&& f, const modal::annotation& about);
 };
 
 #endif

@@ -13,8 +13,6 @@
 #include <stdexcept>
 #include <string>
 
-using namespace modal;
-
 // Reads inputs one after the other, each a session of its own in the modal language or a file
 // of formulas in another notation, hands on every formula without an error and reports every
 // error in its place, with the line and a caret under it. What becomes of the formulas is the
@@ -34,7 +32,7 @@ class formulainput {
     // Reads the notation `from`; standard input is the descriptor `in`. Messages about a file
     // begin with `program`. With `byname`, a file is read in the notation that its name or
     // its first line says, and in `from` where they say none.
-    formulainput(const std::string& program, const std::string& from, fdoutbuf& output,
+    formulainput(const std::string& program, const std::string& from, modal::fdoutbuf& output,
                  std::ostream& errors, int in, bool byname = false);
     virtual ~formulainput() = default;
 
@@ -42,17 +40,18 @@ class formulainput {
     int readfile(const std::string& path);
 
     // Throws writeerror if `output` has failed to write or has stopped at its limit.
-    static void checkoutput(const fdoutbuf& output);
+    static void checkoutput(const modal::fdoutbuf& output);
 
   protected:
-    fdoutbuf& output;
+    modal::fdoutbuf& output;
     std::ostream out;
     std::ostream& errors;
 
     // One formula of the input `file` (as its messages name it), with what the input says of
     // it when `annotated` (a notation with its own reader, not a session of commands).
     // Returns an error to report at the formula's place, or "".
-    virtual std::string take(formulareader::entry&& e, const std::string& file, bool annotated) = 0;
+    virtual std::string take(modal::formulareader::entry&& e, const std::string& file,
+                             bool annotated) = 0;
     // A formula of the input `file` that had an error, and so is not handed on: its message
     // has been written.
     virtual void rejected(const std::string& file) { (void)file; }
@@ -67,15 +66,15 @@ class formulainput {
     int in;
     // Standard input, kept over its sessions: a "-" after another one reads on where the
     // first one stopped.
-    std::unique_ptr<sourcewindow> stdinwindow;
+    std::unique_ptr<modal::sourcewindow> stdinwindow;
 
-    int session(sourcewindow& window, const std::string& name, const std::string& notation);
+    int session(modal::sourcewindow& window, const std::string& name, const std::string& notation);
     // Read `input`, the text of `window`, and hand on its formulas; true if it had an error.
-    bool readcommands(std::istream& input, sourcewindow& window, const std::string& name);
-    bool readformulas(std::istream& input, sourcewindow& window, const std::string& name,
+    bool readcommands(std::istream& input, modal::sourcewindow& window, const std::string& name);
+    bool readformulas(std::istream& input, modal::sourcewindow& window, const std::string& name,
                       const std::string& notation);
     // The one way out for an error in an input: its place, its message, its line and a caret.
-    void report(sourcewindow& window, const std::string& name, textplace at,
+    void report(modal::sourcewindow& window, const std::string& name, modal::textplace at,
                 const std::string& message);
 };
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 // As for a file that cannot be read.

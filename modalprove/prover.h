@@ -15,24 +15,25 @@ class proveroptions;
 // printed in its order.
 class prover : public formulainput {
   public:
-    prover(const proveroptions& settings, fdoutbuf& output, std::ostream& errors, int in);
+    prover(const proveroptions& settings, modal::fdoutbuf& output, std::ostream& errors, int in);
 
     // 0 when every formula of the file was decided; else inputerror or unreadable.
     int provefile(const std::string& path);
 
   protected:
-    std::string take(formulareader::entry&& e, const std::string& file, bool annotated) override;
+    std::string take(modal::formulareader::entry&& e, const std::string& file,
+                     bool annotated) override;
     void rejected(const std::string& file) override;
     void endfile(const std::string& file) override;
 
   private:
     struct job {
-        form formula;
+        modal::form formula;
         std::string name;
-        question q;
+        modal::question q;
         // Why the formula is not decided at all, or empty.
         std::string inappropriate;
-        decision answer;
+        modal::decision answer;
     };
 
     const proveroptions& settings;

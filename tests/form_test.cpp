@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 std::string streamed(const form& f) {

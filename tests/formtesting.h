@@ -11,17 +11,15 @@
 #include <stdexcept>
 #include <string>
 
-using namespace modal;
-
 namespace {
 
 // Counts (of shared handles) made since the last resetcounts().
 std::size_t countbase = 0;
 std::size_t countsmade() {
-    return util::detail::counters.handedout() - countbase;
+    return modal::util::detail::counters.handedout() - countbase;
 }
 void resetcounts() {
-    countbase = util::detail::counters.handedout();
+    countbase = modal::util::detail::counters.handedout();
 }
 
 // Counts the counts made for the lifetime of the object.
@@ -29,7 +27,7 @@ struct countallocations {
     countallocations() { resetcounts(); }
 };
 
-std::string text(const form& f) {
+std::string text(const modal::form& f) {
     std::string s;
     f.appendprefix(s);
     return s;

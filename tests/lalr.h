@@ -16,9 +16,10 @@
 #include <utility>
 #include <vector>
 
-using namespace modal;
-
 namespace lalr {
+
+// The builder speaks of the library's symbol types throughout.
+using namespace modal;
 
 struct rule {
     symboltype lhs;

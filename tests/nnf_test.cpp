@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace modal;
+
 namespace {
 
 form neg(form f) {

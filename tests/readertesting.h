@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-using namespace modal;
-
 namespace {
 
 // What a reader made of an input: each formula in prefix form, and each error as
@@ -25,11 +23,11 @@ struct readout {
     std::vector<std::string> errors;
     // For TPTP: "NAME ROLE" of each formula.
     std::vector<std::string> labels;
-    std::vector<textplace> places; // of the errors
+    std::vector<modal::textplace> places; // of the errors
 };
 
 // The number of bytes before line `line`, column `column` of `text`.
-std::uint64_t byteoffset(const std::string& text, textplace at) {
+std::uint64_t byteoffset(const std::string& text, modal::textplace at) {
     std::uint64_t offset = 0;
     for (std::uint64_t line = 1; line < at.line; ++line)
         offset = text.find('\n', offset) + 1;
@@ -40,7 +38,7 @@ template <typename Reader> readout readall(const std::string& text) {
     std::istringstream input(text);
     Reader reader(input, "test");
     readout out;
-    reader.onerror = [&](const readerror& e) {
+    reader.onerror = [&](const modal::readerror& e) {
         out.errors.push_back(std::to_string(e.at.line) + ":" + std::to_string(e.at.column) + ": " +
                              e.message);
     };
@@ -67,7 +65,7 @@ template <typename Reader> void expectreads(const std::vector<readcase>& cases) 
         EXPECT_EQ(got.formulas, c.formulas);
         EXPECT_EQ(got.errors, c.errors);
         // Each error knows its byte offset as well, for a front end that quotes its line.
-        for (const textplace& at : got.places)
+        for (const modal::textplace& at : got.places)
             EXPECT_EQ(at.offset, byteoffset(c.input, at)) << at.line << ":" << at.column;
     }
 }
@@ -104,7 +102,7 @@ void expectstreams(const std::string& header, const std::string& piece,
     std::istream input(&buffer);
     Reader reader(input, "test");
     std::vector<std::string> errors;
-    reader.onerror = [&](const readerror& e) { errors.push_back(e.message); };
+    reader.onerror = [&](const modal::readerror& e) { errors.push_back(e.message); };
     for (int i = 0; i < 3; ++i) {
         auto e = reader.next();
         ASSERT_TRUE(e.has_value());

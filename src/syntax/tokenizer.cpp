@@ -306,7 +306,9 @@ class tokenizer::cursor {
     }
     // Whether the run that ends at n may go on beyond the ready characters.
     [[gnu::always_inline]] bool cut(std::uint64_t n) const { return n == room; }
-    [[gnu::always_inline]] std::string_view text(std::uint64_t n) const { return {p, n}; }
+    [[gnu::always_inline]] std::string_view text(std::uint64_t n) const {
+        return {p, static_cast<std::size_t>(n)};
+    }
     [[gnu::always_inline]] void take(std::uint64_t n) {
         filereader& reader = t->reader;
         if (newlines > 0) reader.lines(newlines, after);
