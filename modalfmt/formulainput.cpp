@@ -181,3 +181,20 @@ void formulainput::checkoutput(const fdoutbuf& output) {
     if (output.failure() != 0)
         throw writeerror(std::string("write error: ") + std::strerror(output.failure()));
 }
+
+int formulainput::runmain(const char* program, int argc, char** argv, programrun run) {
+    fdoutbuf output(STDOUT_FILENO);
+    fdoutbuf errorbuffer(STDERR_FILENO);
+    std::ostream errors(&errorbuffer);
+    try {
+        int status = run(std::vector<std::string>(argv + 1, argv + argc), output, errors);
+        errors.flush();
+        return status;
+    } catch (const writeerror& e) {
+        errors << program << ": " << e.what() << "\n" << std::flush;
+        return 1;
+    } catch (const std::exception& e) {
+        errors << program << ": internal error: " << e.what() << "\n" << std::flush;
+        return 1;
+    }
+}

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Reads inputs one after the other, each a session of its own in the modal language or a file
 // of formulas in another notation, hands on every formula without an error and reports every
@@ -41,6 +42,15 @@ class formulainput {
 
     // Throws writeerror if `output` has failed to write or has stopped at its limit.
     static void checkoutput(const modal::fdoutbuf& output);
+
+    // A program's whole main around `run`, which gets the arguments after the program's name.
+    // Both outputs go through buffers of our own: a write to standard output that fails is
+    // then ours to report, and each message goes to standard error in one write. A failed
+    // write, and a broken invariant or exhausted memory, are reported with `program`'s name
+    // and status 1 instead of aborting.
+    using programrun = int (*)(const std::vector<std::string>& arguments, modal::fdoutbuf& output,
+                               std::ostream& errors);
+    static int runmain(const char* program, int argc, char** argv, programrun run);
 
   protected:
     modal::fdoutbuf& output;

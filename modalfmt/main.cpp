@@ -15,7 +15,8 @@ namespace {
 // As for a file that cannot be read.
 constexpr int wrongcommandline = 2;
 
-int run(const commandline& settings, fdoutbuf& output, std::ostream& errors) {
+int run(const std::vector<std::string>& arguments, fdoutbuf& output, std::ostream& errors) {
+    const commandline settings(arguments);
     std::ostream out(&output);
     int status = 0;
     switch (settings.what) {
@@ -46,22 +47,5 @@ int run(const commandline& settings, fdoutbuf& output, std::ostream& errors) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Our own buffers over both outputs: a write to standard output that fails is then ours to
-    // report, and each message goes to standard error in one write.
-    fdoutbuf output(STDOUT_FILENO);
-    fdoutbuf errorbuffer(STDERR_FILENO);
-    std::ostream errors(&errorbuffer);
-    try {
-        int status =
-            run(commandline(std::vector<std::string>(argv + 1, argv + argc)), output, errors);
-        errors.flush();
-        return status;
-    } catch (const formatter::writeerror& e) {
-        errors << "modalfmt: " << e.what() << "\n" << std::flush;
-        return 1;
-    } catch (const std::exception& e) {
-        // Only a broken invariant or exhausted memory gets here: say so instead of aborting.
-        errors << "modalfmt: internal error: " << e.what() << "\n" << std::flush;
-        return 1;
-    }
+    return formulainput::runmain("modalfmt", argc, argv, run);
 }

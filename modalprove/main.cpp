@@ -15,7 +15,8 @@ namespace {
 // As for a file that cannot be read.
 constexpr int wrongcommandline = 2;
 
-int run(const proveroptions& settings, fdoutbuf& output, std::ostream& errors) {
+int run(const std::vector<std::string>& arguments, fdoutbuf& output, std::ostream& errors) {
+    const proveroptions settings(arguments);
     std::ostream out(&output);
     int status = 0;
     switch (settings.what) {
@@ -39,19 +40,5 @@ int run(const proveroptions& settings, fdoutbuf& output, std::ostream& errors) {
 } // namespace
 
 int main(int argc, char** argv) {
-    fdoutbuf output(STDOUT_FILENO);
-    fdoutbuf errorbuffer(STDERR_FILENO);
-    std::ostream errors(&errorbuffer);
-    try {
-        int status =
-            run(proveroptions(std::vector<std::string>(argv + 1, argv + argc)), output, errors);
-        errors.flush();
-        return status;
-    } catch (const formulainput::writeerror& e) {
-        errors << "modalprove: " << e.what() << "\n" << std::flush;
-        return 1;
-    } catch (const std::exception& e) {
-        errors << "modalprove: internal error: " << e.what() << "\n" << std::flush;
-        return 1;
-    }
+    return formulainput::runmain("modalprove", argc, argv, run);
 }
