@@ -150,7 +150,8 @@ EMSCRIPTEN_KEEPALIVE const char* modal_agent(std::uint32_t id) {
     return result(digits.empty() ? " " + a.getstring() : std::string(digits));
 }
 
-// {"text": ...} or {"notation": why} for a notation that is not written.
+// {"text": ...}, or {"notation": why} for a notation that is not written or that cannot write
+// the formula.
 EMSCRIPTEN_KEEPALIVE const char* modal_to(std::uint32_t id, const char* notation) {
     try {
         std::string out = "{";
@@ -159,6 +160,8 @@ EMSCRIPTEN_KEEPALIVE const char* modal_to(std::uint32_t id, const char* notation
         out += '}';
         return result(std::move(out));
     } catch (const std::invalid_argument& e) {
+        return failure("notation", e);
+    } catch (const std::domain_error& e) {
         return failure("notation", e);
     } catch (const std::exception& e) {
         return failure("failure", e);

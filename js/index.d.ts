@@ -38,7 +38,8 @@ export class Formula {
   /** The agent of a box or diamond: a number for a numbered one ([]p is 1), a string for a
    * named one; else null. */
   readonly agent: number | string | null;
-  /** The formula in an output notation; RangeError for one that is not written. */
+  /** The formula in an output notation, whole (intohylo's begin and end included);
+   * RangeError for a notation that is not written or cannot write the formula. */
   to(notation: OutputNotation): string;
   /** The modal language with the fewest parentheses. */
   toString(): string;

@@ -138,7 +138,8 @@ PYBIND11_MODULE(modallogic, m) {
             "to", [](const form& f, std::string_view notation) { return to_string(f, notation); },
             py::arg("notation"),
             "The formula in an output notation: prefix, infix, unicode, latex, tptp, dot, "
-            "json or fol.")
+            "json, fol, modal, lwb or intohylo, whole (intohylo's begin and end included). "
+            "ValueError for a notation that is not written or cannot write the formula.")
         .def(
             "nnf", [](const form& f) { return nnf(f); }, "The negation normal form.")
         .def(

@@ -149,11 +149,23 @@ TEST(Parse, NamesTheNotationsOfTheTable) {
             EXPECT_NO_THROW(parse("", row.name)) << row.name;
         else
             EXPECT_THROW(parse("p", row.name), std::invalid_argument) << row.name;
-        if (row.writable())
-            EXPECT_FALSE(to_string(only("p & [a]q"), row.name).empty()) << row.name;
-        else
+        if (!row.writable()) {
             EXPECT_THROW(to_string(only("p"), row.name), std::invalid_argument) << row.name;
+            continue;
+        }
+        // One formula's text is whole: it reads back on its own where the notation is read.
+        // lwb numbers its agents, intohylo names them.
+        const form f = only(row.name == "lwb" ? "p & [3]~q" : "p & [b]~q");
+        const std::string text = to_string(f, row.name);
+        EXPECT_FALSE(text.empty()) << row.name;
+        if (row.readable()) {
+            EXPECT_TRUE(only(text, std::string(row.name)) == f) << row.name << ": " << text;
+        }
     }
+    EXPECT_EQ(to_string(only("p"), "intohylo"), "begin\np;\nend");
+    EXPECT_EQ(to_string(only("p"), "dot").back(), '}');
+    // Written as it stands, [a]p would be lwb's box p, of agent 1.
+    EXPECT_THROW(to_string(only("[a]p"), "lwb"), std::domain_error);
     EXPECT_THROW(parse("p", "nonsense"), std::invalid_argument);
     EXPECT_EQ(to_string(only("(p & q) & ~[a]r")), "p & q & ~[a]r");
 }
@@ -217,9 +229,10 @@ TEST(FormView, DeepFormulas) {
     EXPECT_TRUE(a == b);
     EXPECT_EQ(hashof(a), hashof(b));
     EXPECT_FALSE(a == only(repeat("~[a](p & ", depth) + "r" + repeat(")", depth)));
+    const form numbered = only(repeat("~[2](p & ", depth) + "q" + repeat(")", depth));
     for (const notationrow& row : notationtable()) {
         if (!row.writable()) continue;
-        EXPECT_FALSE(to_string(a, row.name).empty()) << row.name;
+        EXPECT_FALSE(to_string(numbered, row.name).empty()) << row.name;
     }
     EXPECT_TRUE(only(to_string(a)) == a);
     EXPECT_TRUE(nnf(nnf(a)) == nnf(a));

@@ -40,8 +40,12 @@ test("texts in every notation, in and out", () => {
   assert.equal(f.to("prefix"), "~( ->( p, [ a ]( q ) ) )");
   assert.equal(f.to("unicode"), "¬(p → [a]q)");
   assert.deepEqual(JSON.parse(f.to("json")).op, "not");
-  for (const notation of ["modal", "latex", "tptp", "dot", "fol", "lwb", "intohylo"])
+  for (const notation of ["modal", "latex", "tptp", "dot", "fol", "intohylo"])
     assert.ok(f.to(notation).length > 0, notation);
+  assert.equal(f.to("intohylo"), "begin\n~(p -> [a]q);\nend");
+  // lwb numbers its agents: [a] would come out as agent 1's box.
+  assert.throws(() => f.to("lwb"), /agent 'a'/);
+  assert.equal(parse("~(p -> [2]q)")[0].to("lwb"), "~(p -> box2 q)");
   assert.ok(parse(f.to("prefix"), "prefix")[0].equals(f));
   assert.ok(parse(f.to("json"), "json")[0].equals(f));
   // What each writer writes, the matching reader reads as the same formula.

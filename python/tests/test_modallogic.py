@@ -50,8 +50,11 @@ def test_text_in_every_notation():
     for notation in ("latex", "tptp", "dot", "fol", "intohylo"):
         assert f.to(notation)
     assert f.to("modal") == "~[a](p -> <2>q);"
+    assert one("[a]p").to("intohylo") == "begin\n[a]p;\nend"
     with pytest.raises(ValueError):
         f.to("nonsense")
+    with pytest.raises(ValueError, match="agent 'a'"):
+        f.to("lwb")
 
 
 def test_equality_and_hash_follow_the_structure():

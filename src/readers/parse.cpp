@@ -110,8 +110,19 @@ parseresult parse(std::string_view text, std::string_view notation) {
 
 std::string to_string(const form& f, std::string_view notation) {
     const auto writer = makewriter(notation);
+    // What the notation cannot write would come out meaning something else.
+    if (std::string why = writer->refuses(f); !why.empty()) throw std::domain_error(why);
     std::ostringstream out;
     writer->write(f, out);
+    // A notation that writes something around its formulas closes it, so that the text
+    // reads back on its own.
+    std::ostringstream end;
+    writer->finish(end);
+    std::string closing = std::move(end).str();
+    if (!closing.empty()) {
+        if (closing.back() == '\n') closing.pop_back();
+        out << '\n' << closing;
+    }
     return std::move(out).str();
 }
 

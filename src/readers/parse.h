@@ -47,7 +47,10 @@ class parseresult {
 parseresult parse(std::string_view text, std::string_view notation = "modal");
 
 // `f` in the output notation named `notation`, as modalfmt --to takes it, without a line end.
-// Throws std::invalid_argument for a notation that is not written.
+// A notation that writes a start and an end around its formulas (intohylo's begin and end,
+// dot's graph) writes both. Throws std::invalid_argument for a notation that is not written,
+// and std::domain_error, saying why, for a formula that the notation cannot write (an agent
+// without a number in lwb).
 std::string to_string(const form& f, std::string_view notation = "infix");
 
 } // namespace modal
