@@ -1,6 +1,6 @@
-// The steps planned for untraced parses against the general loop. For every state, once
-// without a lookahead and once with a lookahead of each symbol type, the parser is put in that
-// state (by the symbols of a shortest way there from the start state, each with the attribute
+// The steps that every parse follows, planned once, against the general loop. For every state,
+// once without a lookahead and once with a lookahead of each symbol type, the parser is put in
+// that state (by the symbols of a shortest way there from the start state, each with the attribute
 // its type carries) and the general loop takes one step; what it did must be what the plan
 // says. A planned shift that relabels an ID as a Var is two steps of the general loop: the
 // shift, then the reduction Var -> ID; one that makes it a Formula is three, the third being
@@ -9,6 +9,7 @@
 
 #include "syntax/grammar.h"
 #include "syntax/parser.h"
+#include "syntax/plannedstep.h"
 
 #include <gtest/gtest.h>
 

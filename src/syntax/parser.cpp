@@ -1,7 +1,10 @@
 #include "parser.h"
 
 #include "../formulas/precedence.h"
+#include "deepstack.h"
+#include "densetable.h"
 #include "grammar.h"
+#include "plannedstep.h"
 
 #include <algorithm>
 #include <iostream>
@@ -253,15 +256,66 @@ void writeprefix(std::ostream& out, const char* label, const form& f, const char
 
 } // namespace
 
+// The plan: by state, the step before a lookahead is read; by state and lookahead type, the
+// step once it is there, and on a nonterminal, the goto (plannedstep.h has the encoding). And
+// the rest of the stacks below their top.
+struct parser::engine {
+    std::vector<plannedstep> first;
+    densetable<plannedstep> steps;
+    deepstack deep;
+
+    explicit engine(std::size_t nstates)
+        : first(nstates, plannedstep::general()), steps(nstates, plannedstep::general()) {}
+};
+
+// The hooks of the elementary steps. Untraced, a parse takes the plan's combined steps whole;
+// watched, it takes each shift and reduction that they stand for on its own, so that the trace
+// shows every one as the general loop would, and `recording` is the untraced route that also
+// tells onaction of each action.
+struct parser::quiet {
+    static constexpr bool watches = false;
+    static constexpr bool records = false;
+};
+struct parser::recording {
+    static constexpr bool watches = false;
+    static constexpr bool records = true;
+};
+struct parser::watching {
+    static constexpr bool watches = true;
+    static constexpr bool records = true;
+};
+
 parser::parser(tokenizer& tok, varstore<form>& store, std::ostream& out)
-    : tok(tok), store(store), out(out), nstates(reductioninfo.size()),
-      plainsteps(nstates, plannedstep::general()) {
+    : tok(tok), store(store), out(out), inner(std::make_unique<engine>(reductioninfo.size())),
+      nstates(reductioninfo.size()) {
     settopsize(topsize);
     for (std::size_t s = 0; s < nstates; ++s)
         if (std::size_t r = recovertarget(s); r < nstates)
             for (std::int32_t t = 0; t < number_of_symboltypes; ++t)
                 if (shiftafterrecover(r, symboltype(t)) < nstates) recoverfollow |= 1ull << t;
     planplainsteps();
+}
+
+parser::~parser() = default;
+
+deepstack& parser::deep() const {
+    return inner->deep;
+}
+
+std::size_t parser::states() const {
+    return deep().states() + statestack.size();
+}
+
+std::size_t parser::symbols() const {
+    return deep().symbols() + symbolstack.size();
+}
+
+std::size_t parser::stateat(std::size_t k) const {
+    return k < deep().states() ? deep().state(k) : statestack[k - deep().states()];
+}
+
+symboltype parser::typeat(std::size_t k) const {
+    return k < deep().symbols() ? deep().type(k) : symbolstack[k - deep().symbols()].type;
 }
 
 std::size_t parser::recovertarget(std::size_t state) const {
@@ -281,8 +335,8 @@ void parser::reset() {
     if (tracelevel >= 1) out << "Resetting parser\n";
     statestack.clear();
     symbolstack.clear();
-    deep.clear();
-    deep.shrink();
+    deep().clear();
+    deep().shrink();
     lowmark = 0;
     if (tracelevel >= 1 && lookahead) out << "lookahead still contains " << *lookahead << "\n";
     stop = false;
@@ -290,12 +344,12 @@ void parser::reset() {
 
 void parser::print(std::ostream& os) const {
     os << "Statestack: ";
-    deep.printstates(os);
+    deep().printstates(os);
     for (std::size_t s : statestack)
         os << "S" << s << " ";
     os << "\n";
     os << "Symbolstack: ";
-    deep.printsymbols(os);
+    deep().printsymbols(os);
     for (const symbol& s : symbolstack)
         os << s << "   ";
     os << "\n";
@@ -571,8 +625,10 @@ template <typename T>
 
 } // namespace
 
-template <std::size_t rule> inline decltype(auto) parser::action() {
+template <typename Hook, std::size_t rule> inline decltype(auto) parser::action() {
     static_assert(rule < grammar::numberofrules);
+    if constexpr (Hook::records)
+        if (onaction) onaction(rule);
     if constexpr (rule <= 1)
         return std::monostate{}; // the Session rules have none
     else if constexpr (rule == 2)
@@ -631,6 +687,13 @@ template <std::size_t rule> inline decltype(auto) parser::action() {
         return body28();
 }
 
+inline std::size_t parser::gototarget(symboltype lhs, std::size_t below) const {
+    std::size_t from = statestack[below];
+    if (indexed(from, lhs))
+        if (plannedstep go = inner->steps(from, lhs); go.isshift()) return go.gototarget();
+    return shifts.at(statesymbol(from, lhs));
+}
+
 // Replaces the top `length` symbols, with their states, by one symbol of type `lhs` carrying
 // `value` and the state that `lhs` leads to. The first symbol's slot becomes the left-hand side,
 // which saves a pop and a push. Every rule's reduction has its length as a constant, so that
@@ -653,20 +716,20 @@ inline void parser::replace(symboltype lhs, Length length, T&& value) {
 }
 
 // A rule's action runs while its right-hand side is on the stacks, before anything is popped.
-template <std::size_t rule> inline void parser::apply() {
+template <typename Hook, std::size_t rule> inline void parser::apply() {
     constexpr const grammar::rule& shape = grammar::rules[rule];
-    replace(shape.lhs, std::integral_constant<std::size_t, shape.length>{}, action<rule>());
+    replace(shape.lhs, std::integral_constant<std::size_t, shape.length>{}, action<Hook, rule>());
 }
 
-inline void parser::actonid(bool formula) {
+template <typename Hook> inline void parser::actonid(bool formula) {
     symbol& id = symbolstack.back();
     if (!formula) {
-        settop(id, grammar::rules[relabelrule].lhs, action<relabelrule>());
+        settop(id, grammar::rules[relabelrule].lhs, action<Hook, relabelrule>());
         return;
     }
     // The Var between the two is never seen: its type is not written.
-    action<relabelrule>();
-    settop(id, grammar::rules[formulafromvar].lhs, action<formulafromvar>());
+    action<Hook, relabelrule>();
+    settop(id, grammar::rules[formulafromvar].lhs, action<Hook, formulafromvar>());
 }
 
 std::int16_t parser::condition(std::size_t rule) const {
@@ -686,40 +749,46 @@ std::int16_t parser::condition(std::size_t rule) const {
     }
 }
 
-void parser::applyrule(std::size_t rule) {
+template <typename Hook> void parser::applyrule(std::size_t rule) {
     switch (rule) {
-    case 0: apply<0>(); return;
-    case 1: apply<1>(); return;
-    case 2: apply<2>(); return;
-    case 3: apply<3>(); return;
-    case 4: apply<4>(); return;
-    case 5: apply<5>(); return;
-    case 6: apply<6>(); return;
-    case 7: apply<7>(); return;
-    case 8: apply<8>(); return;
-    case 9: apply<9>(); return;
-    case 10: apply<10>(); return;
-    case 11: apply<11>(); return;
-    case 12: apply<12>(); return;
-    case 13: apply<13>(); return;
-    case 14: apply<14>(); return;
-    case 15: apply<15>(); return;
-    case 16: apply<16>(); return;
-    case 17: apply<17>(); return;
-    case 18: apply<18>(); return;
-    case 19: apply<19>(); return;
-    case 20: apply<20>(); return;
-    case 21: apply<21>(); return;
-    case 22: apply<22>(); return;
-    case 23: apply<23>(); return;
-    case 24: apply<24>(); return;
-    case 25: apply<25>(); return;
-    case 26: apply<26>(); return;
-    case 27: apply<27>(); return;
-    case 28: apply<28>(); return;
+    case 0: apply<Hook, 0>(); return;
+    case 1: apply<Hook, 1>(); return;
+    case 2: apply<Hook, 2>(); return;
+    case 3: apply<Hook, 3>(); return;
+    case 4: apply<Hook, 4>(); return;
+    case 5: apply<Hook, 5>(); return;
+    case 6: apply<Hook, 6>(); return;
+    case 7: apply<Hook, 7>(); return;
+    case 8: apply<Hook, 8>(); return;
+    case 9: apply<Hook, 9>(); return;
+    case 10: apply<Hook, 10>(); return;
+    case 11: apply<Hook, 11>(); return;
+    case 12: apply<Hook, 12>(); return;
+    case 13: apply<Hook, 13>(); return;
+    case 14: apply<Hook, 14>(); return;
+    case 15: apply<Hook, 15>(); return;
+    case 16: apply<Hook, 16>(); return;
+    case 17: apply<Hook, 17>(); return;
+    case 18: apply<Hook, 18>(); return;
+    case 19: apply<Hook, 19>(); return;
+    case 20: apply<Hook, 20>(); return;
+    case 21: apply<Hook, 21>(); return;
+    case 22: apply<Hook, 22>(); return;
+    case 23: apply<Hook, 23>(); return;
+    case 24: apply<Hook, 24>(); return;
+    case 25: apply<Hook, 25>(); return;
+    case 26: apply<Hook, 26>(); return;
+    case 27: apply<Hook, 27>(); return;
+    case 28: apply<Hook, 28>(); return;
     case formulafromid:
-        statestack.back() = gototarget(grammar::rules[formulafromvar].lhs, statestack.size() - 2);
-        actonid(true);
+        // Watched, the two reductions are steps of their own, and this is the first.
+        if constexpr (Hook::watches)
+            apply<Hook, relabelrule>();
+        else {
+            statestack.back() =
+                gototarget(grammar::rules[formulafromvar].lhs, statestack.size() - 2);
+            actonid<Hook>(true);
+        }
         return;
     default: throw std::logic_error("reducing unknown rule");
     }
@@ -744,7 +813,8 @@ plannedstep parser::plainstep(std::size_t state, symboltype t) {
 }
 
 void parser::planplainsteps() {
-    plainfirst.assign(nstates, plannedstep::general());
+    std::vector<plannedstep>& plainfirst = inner->first;
+    densetable<plannedstep>& plainsteps = inner->steps;
     for (std::size_t s = 0; s < nstates; ++s) {
         const char kind = reductioninfo[s].first;
         // The lookahead that a 'T' state does not read is only there for the planning.
@@ -792,53 +862,73 @@ void parser::planplainsteps() {
 }
 
 plannedstep parser::plannedfirst(std::size_t state) const {
-    return state < nstates ? plainfirst[state] : plannedstep::general();
+    return state < nstates ? inner->first[state] : plannedstep::general();
 }
 
 plannedstep parser::planned(std::size_t state, symboltype t) const {
     plannedstep first = plannedfirst(state);
     if (!first.isbylookahead()) return first;
-    return indexed(state, t) ? plainsteps(state, t) : plannedstep::general();
+    return indexed(state, t) ? inner->steps(state, t) : plannedstep::general();
 }
 
-void parser::runplain() {
-    while (!stop) {
-        std::size_t state = statestack.back();
+template <typename Hook> void parser::runplan() {
+    const engine& plan = *inner;
+    for (;;) {
+        if constexpr (Hook::watches)
+            if (tracelevel >= 1) print(out);
+        if (stop) return;
+        const std::size_t state = statestack.back();
         if (state >= nstates) return;
-        plannedstep step = plainfirst[state];
+        plannedstep step = plan.first[state];
         if (step.isbylookahead() && !lookahead) {
-            // The token is made right on the stack, since most are shifted at once; one that
-            // is not goes back to be the lookahead.
-            symbol& next = pushsymbol(nexttoken{tok});
-            symboltype t = next.type;
-            if (known(t)) {
-                step = plainsteps(state, t);
-                if (step.isshift()) {
-                    if (step.relabels()) actonid(step.makesformula());
-                    shifted(step.target());
-                    continue;
+            if constexpr (Hook::watches)
+                // The token waits as the lookahead, where the trace shows it and the check of
+                // its attribute sees it, and is shifted from there.
+                ensurelookahead();
+            else {
+                // The token is made right on the stack, since most are shifted at once; one
+                // that is not goes back to be the lookahead.
+                symbol& next = pushsymbol(nexttoken{tok});
+                symboltype t = next.type;
+                if (known(t)) {
+                    step = plan.steps(state, t);
+                    if (step.isshift()) {
+                        if (step.relabels()) actonid<Hook>(step.makesformula());
+                        shifted(step.target());
+                        continue;
+                    }
                 }
+                // As in pushlookahead, a terminal that carries nothing is made afresh.
+                if (std::holds_alternative<std::monostate>(next.attr))
+                    lookahead.emplace(t);
+                else
+                    lookahead.emplace(std::move(next));
+                symbolstack.pop_back();
             }
-            // As in pushlookahead, a terminal that carries nothing is made afresh.
-            if (std::holds_alternative<std::monostate>(next.attr))
-                lookahead.emplace(t);
-            else
-                lookahead.emplace(std::move(next));
-            symbolstack.pop_back();
         }
         if (step.isbylookahead()) {
             symboltype t = lookahead->type;
             if (!known(t)) return;
-            step = plainsteps(state, t);
+            step = plan.steps(state, t);
         }
+        if (step.isgeneral()) return;
+        if constexpr (Hook::watches)
+            if (tracelevel >= 3) {
+                offer o = describedoffer(state);
+                choose(o);
+            }
         if (step.isshift()) {
-            pushlookahead(step.target());
-            if (step.relabels()) actonid(step.makesformula());
-        } else if (step.isgeneral())
-            return;
-        else {
+            if constexpr (Hook::watches)
+                // A shift that relabels is the shift to where the token itself leads; the
+                // reductions that it stands for come after it as steps of their own.
+                shift(step.relabels() ? shiftto(state, lookahead->type) : step.target());
+            else {
+                pushlookahead(step.target());
+                if (step.relabels()) actonid<Hook>(step.makesformula());
+            }
+        } else {
             readytoreduce();
-            applyrule(step.rule());
+            applyrule<Hook>(step.rule());
         }
     }
 }
@@ -870,8 +960,8 @@ void parser::reservetop(std::size_t n) {
 }
 
 void parser::cutto(std::size_t n) {
-    deep.cut(statestack, symbolstack, n);
-    if (deep.empty()) lowmark = 0;
+    deep().cut(statestack, symbolstack, n);
+    if (deep().empty()) lowmark = 0;
 }
 
 // The top grows as deep as it goes, up to `topsize`, so that a shallow parse keeps a small
@@ -881,17 +971,17 @@ void parser::spill() {
         reservetop(std::min(topsize, 2 * symbolstack.capacity()));
         return;
     }
-    if (!deep.takebottom(statestack, symbolstack, kept())) return;
+    if (!deep().takebottom(statestack, symbolstack, kept())) return;
     lowmark = lowest;
 }
 
 // Half a top comes back from the deep part, below what the top holds.
 void parser::refill() {
-    deep.givetop(statestack, symbolstack, std::max(topsize / 2, lowest));
-    if (deep.empty()) {
+    deep().givetop(statestack, symbolstack, std::max(topsize / 2, lowest));
+    if (deep().empty()) {
         lowmark = 0;
         // A deeply nested phrase is over: it leaves no large stack behind.
-        deep.shrink();
+        deep().shrink();
     }
 }
 
@@ -958,15 +1048,11 @@ std::size_t parser::choose(offer& o) const {
     return o.nrules;
 }
 
-parser::steptaken parser::generalstep() {
-    const std::size_t state = statestack.back();
-    const char kind = (state < nstates ? reductioninfo[state] : reductioninfo.at(state)).first;
-    if (kind != 'T') ensurelookahead();
+parser::offer parser::describedoffer(std::size_t state) const {
     if (tracelevel >= 3 && lookahead) out << "lookahead " << *lookahead << "\n";
-
     offer o = offered(state, lookahead ? lookahead->type : sym_EOF);
     if (!o.recognised) {
-        out << kind << "\n";
+        out << reductioninfo[state].first << "\n";
         throw std::logic_error("reduction info not recognized");
     }
     if (tracelevel >= 3) {
@@ -979,14 +1065,21 @@ parser::steptaken parser::generalstep() {
         } else
             out << "there are no reduction candidates\n";
     }
+    return o;
+}
 
+parser::steptaken parser::generalstep() {
+    const std::size_t state = statestack.back();
+    const char kind = (state < nstates ? reductioninfo[state] : reductioninfo.at(state)).first;
+    if (kind != 'T') ensurelookahead();
+    offer o = describedoffer(state);
     if (std::size_t k = choose(o); k < o.nrules) {
         const std::size_t rule = o.rules[k];
         readytoreduce();
         // The tables name rules of the grammar only; what applyrule takes beyond them is the
         // plan's.
         if (rule >= grammar::numberofrules) throw std::logic_error("reducing unknown rule");
-        applyrule(rule);
+        applyrule<watching>(rule);
         return {steptaken::reduced, rule};
     }
     if (o.shift < nstates) {
@@ -1011,9 +1104,13 @@ symbol parser::parse(symboltype start) {
     statestack.push_back(startstate);
 
     for (;;) {
-        // Without tracing or checks, most steps are one table entry each.
-        if (tracelevel == 0 && checkattributes == 0) runplain();
-        if (tracelevel >= 1) print(out);
+        // Every parse follows the plan, and the general loop takes the steps that it leaves.
+        if (watched())
+            runplan<watching>();
+        else if (onaction)
+            runplan<recording>();
+        else
+            runplan<quiet>();
         if (stop) break;
 
         if (generalstep().what != steptaken::neither) continue;

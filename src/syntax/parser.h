@@ -2,11 +2,8 @@
 #define MODALREPL_PARSER_H
 
 #include "../formulas/form.h"
-#include "deepstack.h"
-#include "densetable.h"
 #include "errorreport.h"
 #include "grammar.h"
-#include "plannedstep.h"
 #include "symbol.h"
 #include "tokenizer.h"
 #include "varstore.h"
@@ -16,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +23,9 @@
 #include <vector>
 
 namespace modal {
+
+class deepstack;   // deepstack.h
+class plannedstep; // plannedstep.h
 
 // Table-driven LR parser. The tables keep the shift/reduce conflicts of the binary operators;
 // the conditions of rules 10 to 20 settle them at run time.
@@ -82,7 +83,7 @@ class parser {
         reductions;
     static std::vector<expectation> errormessages;
 
-    // The top of the stacks, which the parse works on; the rest lies in `deep`.
+    // The top of the stacks, which the parse works on; the rest lies in a deep part below.
     std::vector<std::size_t> statestack;
     std::vector<symbol> symbolstack;
     std::optional<symbol> lookahead;
@@ -125,9 +126,10 @@ class parser {
     std::function<void(const command&)> oncommand;
 
     parser(tokenizer& tok, varstore<form>& store, std::ostream& out = std::cout);
+    ~parser();
 
-    // How many symbols the top of the stacks holds before all but a few of them go to `deep`;
-    // tests make it small, so that the stacks move between the two parts all the time. Only
+    // How many symbols the top of the stacks holds before all but a few of them go to the deep
+    // part; tests make it small, so that the stacks move between the two parts all the time. Only
     // while the stacks are empty.
     void settopsize(std::size_t symbols);
 
@@ -193,19 +195,24 @@ class parser {
   private:
     // Takes single steps for the test of the plan against the general loop.
     friend struct planprobe;
+    // Listens to the actions as they run, for the test that traced and untraced parses run the
+    // same ones.
+    friend struct actionprobe;
 
-    // The rest of the stacks below their top. Positions in the whole stacks are counted from
-    // the bottom of `deep`.
-    deepstack deep;
+    // The plan and the rest of the stacks below their top (parser.cpp), which the front ends
+    // need not see. Positions in the whole stacks are counted from the bottom of the deep part.
+    struct engine;
+    std::unique_ptr<engine> inner;
+    deepstack& deep() const;
     // The whole stacks, through both parts.
-    std::size_t states() const { return deep.states() + statestack.size(); }
-    std::size_t symbols() const { return deep.symbols() + symbolstack.size(); }
-    std::size_t stateat(std::size_t k) const {
-        return k < deep.states() ? deep.state(k) : statestack[k - deep.states()];
-    }
-    symboltype typeat(std::size_t k) const {
-        return k < deep.symbols() ? deep.type(k) : symbolstack[k - deep.symbols()].type;
-    }
+    std::size_t states() const;
+    std::size_t symbols() const;
+    std::size_t stateat(std::size_t k) const;
+    symboltype typeat(std::size_t k) const;
+
+    // Called with the number of each rule whose action runs, in the order they run; tests set
+    // it through actionprobe.
+    std::function<void(std::size_t rule)> onaction;
 
     // What one step of the general loop did.
     struct steptaken {
@@ -213,12 +220,12 @@ class parser {
         std::size_t number; // the target of a shift, the rule of a reduction
     };
     // One step of the general loop in the state on top of the stack, which reads a lookahead
-    // first unless the state reduces without one. After `neither`, `parse` accepts or reports
-    // a syntax error.
+    // first unless the state reduces without one. Every parse takes it only where the plan
+    // leaves the step to it; after `neither`, `parse` accepts or reports a syntax error.
     steptaken generalstep();
 
-    // The plan of untraced parses: the first step in `state`, and the step in `state` once a
-    // lookahead of type t is there.
+    // The plan that every parse follows: the first step in `state`, and the step in `state` once
+    // a lookahead of type t is there.
     plannedstep plannedfirst(std::size_t state) const;
     plannedstep planned(std::size_t state, symboltype t) const;
 
@@ -250,39 +257,41 @@ class parser {
         bool recognised; // whether the state's kind is one of the four
     };
     offer offered(std::size_t state, symboltype t) const;
+    // What the tables offer in `state` before the lookahead that the parser has, told by a
+    // trace at level 3 as the general loop tells it; throws if the state's kind is unknown.
+    offer describedoffer(std::size_t state) const;
     // The candidate that reduces, the first whose condition allows (`o.nrules` if none); a
     // negative condition takes the shift away.
     std::size_t choose(offer& o) const;
 
-    // The one table of untraced parses, made from `offered` once per state and symbol type
-    // (plannedstep.h has its encoding): the step in a state before a lookahead of each type,
-    // and on a nonterminal, the goto.
-    std::vector<plannedstep> plainfirst; // by state: the step before a lookahead is read
-    densetable<plannedstep> plainsteps;  // by state and lookahead type
+    // What a parse does at each elementary step besides the step (parser.cpp): nothing for an
+    // untraced one, so that its calls compile away; the trace and the checks of attributes
+    // otherwise.
+    struct quiet;
+    struct recording;
+    struct watching;
+    bool watched() const { return tracelevel > 0 || checkattributes > 0; }
+
+    // The plan is made from `offered` once per state and symbol type.
     void planplainsteps();
     plannedstep plainstep(std::size_t state, symboltype t);
-    // Runs plain steps until a step needs the general loop or the parse is to stop.
-    void runplain();
+    // Follows the plan until a step needs the general loop or the parse is to stop.
+    template <typename Hook> void runplan();
 
     // The target of (state, t) in `shifts`, or `nstates` if there is none.
     std::size_t shiftto(std::size_t state, symboltype t) const;
     // Where `lhs` leads from the state at position `below` of the state stack.
-    std::size_t gototarget(symboltype lhs, std::size_t below) const {
-        std::size_t from = statestack[below];
-        if (indexed(from, lhs))
-            if (plannedstep go = plainsteps(from, lhs); go.isshift()) return go.gototarget();
-        return shifts.at(statesymbol(from, lhs));
-    }
+    [[gnu::always_inline]] inline std::size_t gototarget(symboltype lhs, std::size_t below) const;
     [[gnu::always_inline]] inline void popstacks(std::size_t length);
     // The top holds up to `topsize` symbols. When it is full, all but its top `kept()` go to
-    // `deep`, and they come back half a top at a time when a reduction finds it low: below
-    // `lowest` states, the longest right-hand side with the state below it, which an action and
-    // its goto read.
+    // the deep part, and they come back half a top at a time when a reduction finds it low:
+    // below `lowest` states, the longest right-hand side with the state below it, which an
+    // action and its goto read.
     std::size_t topsize = 4096;
     static constexpr std::size_t lowest = grammar::longestrule + 1;
     std::size_t kept() const { return std::min<std::size_t>(64, topsize / 2); }
-    // `lowest` while `deep` holds anything, 0 while it is empty, so that a shallow parse never
-    // refills.
+    // `lowest` while the deep part holds anything, 0 while it is empty, so that a shallow parse
+    // never refills.
     std::size_t lowmark = 0;
     // The one push of a symbol. Whether the top's symbols fill their room is the test that the
     // push makes anyway; the room grows to `topsize` before anything spills.
@@ -311,14 +320,15 @@ class parser {
     void cutto(std::size_t n);
     void tracereduction(symboltype lhs, std::size_t length) const;
     // The action of a rule, by its number: what its left-hand side is to carry.
-    template <std::size_t rule> [[gnu::always_inline]] inline decltype(auto) action();
+    template <typename Hook, std::size_t rule>
+    [[gnu::always_inline]] inline decltype(auto) action();
     // The one reduction, which `reduce` and every rule take (see parser.cpp).
     template <typename Length, typename T>
     [[gnu::always_inline]] inline void replace(symboltype lhs, Length length, T&& value);
-    template <std::size_t rule> [[gnu::always_inline]] inline void apply();
+    template <typename Hook, std::size_t rule> [[gnu::always_inline]] inline void apply();
     // The actions of Var -> ID and, for a Formula, Formula -> Var on the ID on top, where the
     // plan takes their reductions as part of one step.
-    [[gnu::always_inline]] inline void actonid(bool formula);
+    template <typename Hook> [[gnu::always_inline]] inline void actonid(bool formula);
     // Where _recover_ leads from `state`, or `nstates` if `state` is no recovery point.
     std::size_t recovertarget(std::size_t state) const;
     // Where `t` leads after _recover_ has been shifted into `state`, or `nstates`.
@@ -326,7 +336,8 @@ class parser {
     // The condition of `rule` on the current lookahead; 1 for a rule without one.
     std::int16_t condition(std::size_t rule) const;
     // Reduces `rule` without asking its condition.
-    void applyrule(std::size_t rule);
+    template <typename Hook> void applyrule(std::size_t rule);
+    // Shifts the lookahead, as a trace tells it.
     void shift(std::size_t target);
     void pushlookahead(std::size_t target);
     // One symbol more since the last error; the count stops short of its overflow.

@@ -7,9 +7,11 @@
 
 namespace modal {
 
-// A step of an untraced parse, planned once for a state and the type of the lookahead: the
-// conditions of the rules read nothing but that type, so the general loop would decide the
-// same each time. For a nonterminal, the shift is the goto that a reduction to it takes. One of
+// A step of a parse, planned once for a state and the type of the lookahead: the conditions of
+// the rules read nothing but that type, so the general loop would decide the same each time.
+// Every parse follows the plan; a traced one takes each combined step below as the shifts and
+// reductions it stands for. For a nonterminal, the shift is the goto that a reduction to it
+// takes. One of
 //   a shift to a state, which may also relabel: the target would at once reduce the shifted
 //       ID to a Var (Var -> ID, whose action only passes the text on), so the step goes
 //       straight to where the Var leads and relabels the symbol on the way; where the Var
