@@ -1,7 +1,5 @@
 #include "formulainput.h"
 
-#include "input/utf8.h"
-#include "notations/names.h"
 #include "readers/notationtable.h"
 #include "syntax/commandreader.h"
 
@@ -43,19 +41,6 @@ std::string suggested(const std::string& path, const std::string& line) {
     for (std::string_view head : {"&( ", "|( ", "->( ", "<->( ", "~( ", "[ ", "< "})
         if (start.starts_with(head)) return "prefix";
     return {};
-}
-
-// The parser calls a token that the language has none of ERROR, and so a stray byte: a byte
-// that starts no printable character is named by its value, and a character beyond ASCII
-// whole, as the readers of the other notations name them.
-std::string messageof(sourcewindow& window, const errorreport& e) {
-    if (!e.offending || e.offending->type != sym_ERROR) return e.message;
-    const std::string bytes = window.textat(e.offset, 4);
-    if (bytes.empty()) return e.message;
-    const std::size_t length = names::character(bytes);
-    if (length == 1) return e.message;
-    if (length == 0) return "unexpected " + bytename(static_cast<unsigned char>(bytes[0]));
-    return "unexpected '" + bytes.substr(0, length) + "'";
 }
 
 } // namespace
@@ -136,12 +121,13 @@ bool formulainput::readcommands(std::istream& input, sourcewindow& window,
             }
         },
         [&](const errorreport& e) {
-            report(window, name, {e.line, e.column, e.offset}, messageof(window, e));
+            report(window, name, {e.line, e.column, e.offset}, e.message);
         },
         // Input that ends because it could not be read is reported as that, once, after it.
         [&](const errorreport& e) {
             return !window.failure().empty() && e.offending && e.offending->type == sym_EOF;
-        });
+        },
+        [&](std::uint64_t from, std::uint64_t to) { return window.between(from, to); });
     return anyerror || refused;
 }
 

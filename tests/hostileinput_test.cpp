@@ -147,7 +147,7 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
          "<stdin>:1:3: error: unexpected byte 0x01\np   q;\n  ^\n"
          "<stdin>:2:3: error: unexpected byte 0xC0\np \xC0\xAF;\n  ^\n"
          "<stdin>:3:3: error: unexpected '\xE2\x82\xAC'\np \xE2\x82\xAC;\n  ^\n"
-         "<stdin>:4:3: error: unexpected ERROR\np % q;\n  ^\n",
+         "<stdin>:4:3: error: unexpected '%'\np % q;\n  ^\n",
          1},
         // So does the title of an LWB file, which names its formulas.
         {{"--from=lwb"},

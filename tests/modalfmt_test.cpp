@@ -59,60 +59,122 @@ void expectsessions(const std::vector<session>& sessions,
 
 TEST(ModalfmtErrors, PlaceLineAndCaret) {
     expectsessions({
-        {"an error", "p q;\n", "", "<stdin>:1:3: error: unexpected ID\np q;\n  ^\n", 1},
+        {"an error", "p q;\n", "",
+         "<stdin>:1:3: error: expected a connective or ';' before 'q'\np q;\n  ^\n", 1},
         {"after a comment over two lines", "/* a\n  comment */ p & ;\nq;\n", "q\n",
-         "<stdin>:2:18: error: unexpected SEMICOLON\n  comment */ p & ;\n                 ^\n", 1},
-        {"on a CRLF line, shown without its carriage return", "p;\r\nq & ;\r\nr;\r\n", "p\nr\n",
-         "<stdin>:2:5: error: unexpected SEMICOLON\nq & ;\n    ^\n", 1},
-        {"after tabs, which the caret line keeps", "\tp\t& ;\n", "",
-         "<stdin>:1:6: error: unexpected SEMICOLON\n\tp\t& ;\n\t \t  ^\n", 1},
-        {"at the end of the input", "p &", "", "<stdin>:1:4: error: unexpected EOF\np &\n   ^\n",
+         "<stdin>:2:18: error: expected a formula after '&'\n  comment */ p & ;\n                 "
+         "^\n",
          1},
+        {"on a CRLF line, shown without its carriage return", "p;\r\nq & ;\r\nr;\r\n", "p\nr\n",
+         "<stdin>:2:5: error: expected a formula after '&'\nq & ;\n    ^\n", 1},
+        {"after tabs, which the caret line keeps", "\tp\t& ;\n", "",
+         "<stdin>:1:6: error: expected a formula after '&'\n\tp\t& ;\n\t \t  ^\n", 1},
+        {"at the end of the input", "p &", "",
+         "<stdin>:1:4: error: expected a formula after '&'\np &\n   ^\n", 1},
         {"at the end of the input, after a line end", "p &\n", "",
-         "<stdin>:2:1: error: unexpected EOF\n\n^\n", 1},
-        {"at a #", "p & # q;", "", "<stdin>:1:5: error: unexpected EOF\np & # q;\n    ^\n", 1},
+         "<stdin>:2:1: error: expected a formula after '&'\n\n^\n", 1},
+        {"at a #", "p & # q;", "",
+         "<stdin>:1:5: error: expected a formula after '&'\np & # q;\n    ^\n", 1},
         {"a character that starts no token", "p % q;\n", "",
-         "<stdin>:1:3: error: unexpected ERROR\np % q;\n  ^\n", 1},
+         "<stdin>:1:3: error: unexpected '%'\np % q;\n  ^\n", 1},
         {"an undefined meta-variable", "$x = p;\n$x & $y;\n", "",
          "<stdin>:2:6: error: undefined meta-variable $y\n$x & $y;\n     ^\n", 1},
         // The caret counts bytes that continue a UTF-8 character as no column.
         {"after a UTF-8 character", "/* \xC3\xA4 */ p q;\n", "",
-         "<stdin>:1:12: error: unexpected ID\n/* \xC3\xA4 */ p q;\n          ^\n", 1},
+         "<stdin>:1:12: error: expected a connective or ';' before 'q'\n/* \xC3\xA4 */ p q;\n      "
+         "    ^\n",
+         1},
     });
+}
+
+// Each kind of message, with its place and its caret: a character named as it stands, what
+// the place wanted after what came before it, and a bracket that the command or the input
+// ends inside, pointed at where it opens.
+TEST(ModalfmtErrors, MessagesInTheUsersWords) {
+    struct example {
+        std::string input;
+        std::string error;
+    } examples[] = {
+        {"p % q;", "1:3: error: unexpected '%'\np % q;\n  ^"},
+        {"p & \xC3\xA9;", "1:5: error: unexpected '\xC3\xA9'\np & \xC3\xA9;\n    ^"},
+        {"p );", "1:3: error: unexpected ')'\np );\n  ^"},
+        // The parse takes a closing bracket at the start of a command in, and fails after it.
+        {"p;\n  ) q;", "2:3: error: unexpected ')'\n  ) q;\n  ^"},
+        {"] q;", "1:1: error: unexpected ']'\n] q;\n^"},
+        {"p & ;", "1:5: error: expected a formula after '&'\np & ;\n    ^"},
+        {"p ->\n", "2:1: error: expected a formula after '->'\n\n^"},
+        {"~);", "1:2: error: expected a formula after '~'\n~);\n ^"},
+        {"$x = ;", "1:6: error: expected a formula after '='\n$x = ;\n     ^"},
+        {"[a] ;", "1:5: error: expected a formula after '[a]'\n[a] ;\n    ^"},
+        {"[]3;", "1:4: error: expected a formula after '[]3'\n[]3;\n   ^"},
+        {"[a p;", "1:4: error: expected ']' after '[a'\n[a p;\n   ^"},
+        {"< ;", "1:3: error: expected an agent after '<'\n< ;\n  ^"},
+        {"NNF p;", "1:5: error: expected '(' after 'NNF'\nNNF p;\n    ^"},
+        {"& p;", "1:1: error: expected a formula before '&'\n& p;\n^"},
+        {"p q;", "1:3: error: expected a connective or ';' before 'q'\np q;\n  ^"},
+        {"(p TRUE);", "1:4: error: expected a connective or ')' before 'TRUE'\n(p TRUE);\n   ^"},
+        {"p", "1:2: error: expected a connective or ';' at the end of the input\np\n ^"},
+        {"p <-> q <-> r;",
+         "1:9: error: '<->' after '<->' needs parentheses\np <-> q <-> r;\n        ^"},
+        // The input ends inside a bracket, or the command does where only the closer is missing.
+        {"p;\n ((q &\n  [a] r", "2:3: error: '(' without a matching ')'\n ((q &\n  ^"},
+        {"(p) & [a](q", "1:10: error: '(' without a matching ')'\n(p) & [a](q\n         ^"},
+        {"(p | q;", "1:1: error: '(' without a matching ')'\n(p | q;\n^"},
+        {"[a;", "1:1: error: '[' without a matching ']'\n[a;\n^"},
+        {"<a", "1:1: error: '<' without a matching '>'\n<a\n^"},
+        // The rest of the input is a comment: nothing after it is read.
+        {"p & /* no end; q;", "1:5: error: unterminated comment\np & /* no end; q;\n    ^"},
+        {"p; // no line end", "1:4: error: unterminated comment: a '//' comment needs a line end\n"
+                              "p; // no line end\n   ^"},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.input);
+        commandrun run = modalfmt({}, e.input);
+        EXPECT_EQ(run.err, "<stdin>:" + e.error + "\n");
+        EXPECT_EQ(run.status, 1);
+    }
+    // The command with the unterminated comment gives nothing, nor do those after it.
+    commandrun run = modalfmt({}, "p;\nq /* a; r; s & ;");
+    EXPECT_EQ(run.out, "p\n");
+    EXPECT_EQ(run.err, "<stdin>:2:3: error: unterminated comment\nq /* a; r; s & ;\n  ^\n");
 }
 
 TEST(ModalfmtErrors, ALongLineIsShownAroundTheCaret) {
     const std::string line = repeat("p & ", 100) + "q q; //" + repeat(" x", 100);
     const std::size_t caret = 402; // the second q, from 0
     commandrun run = modalfmt({}, line + "\n");
-    EXPECT_EQ(run.err, "<stdin>:1:403: error: unexpected ID\n..." + line.substr(caret - 100, 200) +
-                           "...\n" + repeat(" ", 103) + "^\n");
+    EXPECT_EQ(run.err, "<stdin>:1:403: error: expected a connective or ';' before 'q'\n..." +
+                           line.substr(caret - 100, 200) + "...\n" + repeat(" ", 103) + "^\n");
 }
 
 TEST(ModalfmtErrors, EachBadCommandOneMessageAndNoOutput) {
     expectsessions({
         // The second error follows the first closely, but in a command of its own.
         {"two bad commands in a row", "&;\n&;\np;\n", "p\n",
-         "<stdin>:1:1: error: unexpected AND\n&;\n^\n"
-         "<stdin>:2:1: error: unexpected AND\n&;\n^\n",
+         "<stdin>:1:1: error: expected a formula before '&'\n&;\n^\n"
+         "<stdin>:2:1: error: expected a formula before '&'\n&;\n^\n",
          1},
         {"one typo, one message", "(p q) r & s;\nt;\n", "t\n",
-         "<stdin>:1:4: error: unexpected ID\n(p q) r & s;\n   ^\n", 1},
+         "<stdin>:1:4: error: expected a connective or ')' before 'q'\n(p q) r & s;\n   ^\n", 1},
         {"good commands before and after a bad one", "a;\n(b & ) | c;\nNNF(d &) & e;\nf;\n",
          "a\nf\n",
-         "<stdin>:2:6: error: unexpected RIGHTPAR\n(b & ) | c;\n     ^\n"
-         "<stdin>:3:8: error: unexpected RIGHTPAR\nNNF(d &) & e;\n       ^\n",
+         "<stdin>:2:6: error: expected a formula after '&'\n(b & ) | c;\n     ^\n"
+         "<stdin>:3:8: error: expected a formula after '&'\nNNF(d &) & e;\n       ^\n",
          1},
         {"recovery goes on to the end of a long command", "p q" + repeat(" & r", 300) + ";\ns;\n",
-         "s\n", "<stdin>:1:3: error: unexpected ID\np q" + repeat(" & r", 24) + " & ...\n  ^\n", 1},
+         "s\n",
+         "<stdin>:1:3: error: expected a connective or ';' before 'q'\np q" + repeat(" & r", 24) +
+             " & ...\n  ^\n",
+         1},
         {"a bad assignment leaves the meta-variable as it was", "$x = p;\n$x = (q &);\n$x;\n",
-         "p\n", "<stdin>:2:10: error: unexpected RIGHTPAR\n$x = (q &);\n         ^\n", 1},
+         "p\n", "<stdin>:2:10: error: expected a formula after '&'\n$x = (q &);\n         ^\n", 1},
         {"a meta-variable whose only assignment was bad stays undefined", "$y = q q;\n$y;\n", "",
-         "<stdin>:1:8: error: unexpected ID\n$y = q q;\n       ^\n"
+         "<stdin>:1:8: error: expected a connective or ';' before 'q'\n$y = q q;\n       ^\n"
          "<stdin>:2:1: error: undefined meta-variable $y\n$y;\n^\n",
          1},
         {"a RETURN with an error writes nothing and ends the file", "p;\nRETURN (q &);\nr;\n",
-         "p\n", "<stdin>:2:12: error: unexpected RIGHTPAR\nRETURN (q &);\n           ^\n", 1},
+         "p\n", "<stdin>:2:12: error: expected a formula after '&'\nRETURN (q &);\n           ^\n",
+         1},
     });
 }
 
@@ -200,10 +262,13 @@ TEST(ModalfmtFiles, UnreadableFilesAreReportedAndTheOthersRead) {
         // A file that cannot be read weighs more than one with an error.
         {{bad, missing},
          "",
-         bad + ":1:3: error: unexpected ID\np q;\n  ^\n" + "modalfmt: " + missing +
-             ": No such file or directory\n",
+         bad + ":1:3: error: expected a connective or ';' before 'q'\np q;\n  ^\n" +
+             "modalfmt: " + missing + ": No such file or directory\n",
          2},
-        {{good, bad, good}, "p\np\n", bad + ":1:3: error: unexpected ID\np q;\n  ^\n", 1},
+        {{good, bad, good},
+         "p\np\n",
+         bad + ":1:3: error: expected a connective or ';' before 'q'\np q;\n  ^\n",
+         1},
         {{good, good}, "p\np\n", "", 0},
     };
     for (const example& e : examples) {
@@ -220,7 +285,7 @@ TEST(ModalfmtFiles, StandardInputByDefaultAndForADash) {
     // A second - reads on after the # that ended the first, counting lines afresh.
     commandrun twice = modalfmt({"-", "-"}, "p; #\nq &;\n");
     EXPECT_EQ(twice.out, "p\n");
-    EXPECT_EQ(twice.err, "<stdin>:2:4: error: unexpected SEMICOLON\nq &;\n   ^\n");
+    EXPECT_EQ(twice.err, "<stdin>:2:4: error: expected a formula after '&'\nq &;\n   ^\n");
 }
 
 TEST(ModalfmtOptions, NotationsAndTheirSpellings) {
@@ -391,11 +456,13 @@ TEST(ModalfmtOutput, AnInteractiveUserSeesEachAnswerBeforeTypingOn) {
     };
     // The input stays open: each answer has to come while modalfmt waits for more.
     type("p q;\n");
-    EXPECT_EQ(readuntil(err[0], "^\n"), "<stdin>:1:3: error: unexpected ID\np q;\n  ^\n");
+    EXPECT_EQ(readuntil(err[0], "^\n"),
+              "<stdin>:1:3: error: expected a connective or ';' before 'q'\np q;\n  ^\n");
     type("[a]p;\n");
     EXPECT_EQ(readuntil(out[0], "\n"), "[ a ]( p )\n");
     type("r &;\n");
-    EXPECT_EQ(readuntil(err[0], "^\n"), "<stdin>:3:4: error: unexpected SEMICOLON\nr &;\n   ^\n");
+    EXPECT_EQ(readuntil(err[0], "^\n"),
+              "<stdin>:3:4: error: expected a formula after '&'\nr &;\n   ^\n");
     close(in[1]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -69,6 +69,10 @@ TEST(Parse, GivesWhatModalfmtGives) {
         // Without a ; after it too: the errors are those of the text as it is.
         {"modal", "p & "},
         {"modal", "p /* never closed"},
+        {"modal", "p;\nq /* never closed; r;\n"},
+        {"modal", ") x;\n[a p;\np % q;\n"},
+        {"modal", "p;\n ((q &\n  [a] r"},
+        {"modal", "(p | q;\n"},
         {"tptp", "tff(a, axiom, p & {$box} @ (q)).\ntff(b, conjecture, ~r).\n"},
         {"tptp", "tff(a, axiom, p & ).\ntff(b, conjecture, q).\n"},
         {"lwb", "box p -> p;\np & & q;\n"},
@@ -129,7 +133,7 @@ TEST(Parse, ResultUsedAtOnce) {
     std::string messages;
     for (const readerror& e : parse("p &;").errors())
         messages += e.message;
-    EXPECT_EQ(messages, "unexpected SEMICOLON");
+    EXPECT_EQ(messages, "expected a formula after '&'");
 }
 
 TEST(Parse, WritesNothing) {

@@ -74,8 +74,8 @@ test("normal form, equality and hashing", () => {
 
 test("syntax errors carry every place and message", () => {
   const cases = [
-    ["p;\n(p & ) | q", [[2, 6, "unexpected RIGHTPAR"]]],
-    ["p q;\n&;", [[1, 3, "unexpected ID"], [2, 1, "unexpected AND"]]],
+    ["p;\n(p & ) | q", [[2, 6, "expected a formula after '&'"]]],
+    ["p q;\n&;", [[1, 3, "expected a connective or ';' before 'q'"], [2, 1, "expected a formula before '&'"]]],
   ];
   for (const [text, expected] of cases) {
     assert.throws(() => parse(text), ModalSyntaxError);

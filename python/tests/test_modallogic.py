@@ -92,10 +92,10 @@ def test_syntax_errors_carry_their_places():
         parse("p;\n(p & ) | q;\n$y;")
     e = caught.value
     assert isinstance(e, ValueError)
-    assert (e.line, e.column, e.message) == (2, 6, "unexpected RIGHTPAR")
-    assert str(e) == "line 2, column 6: unexpected RIGHTPAR"
+    assert (e.line, e.column, e.message) == (2, 6, "expected a formula after '&'")
+    assert str(e) == "line 2, column 6: expected a formula after '&'"
     assert [(x.line, x.column, x.message) for x in e.errors] == [
-        (2, 6, "unexpected RIGHTPAR"), (3, 1, "undefined meta-variable $y")]
+        (2, 6, "expected a formula after '&'"), (3, 1, "undefined meta-variable $y")]
     with pytest.raises(ModalSyntaxError) as caught:
         parse("p & ")
     assert (caught.value.line, caught.value.column) == (1, 5)

@@ -84,6 +84,16 @@ std::string sourcewindow::textat(std::uint64_t offset, std::size_t most) {
     return restofline(static_cast<std::size_t>(offset - first), most);
 }
 
+std::string sourcewindow::between(std::uint64_t from, std::uint64_t to) {
+    if (from < first || from - first > size() || to <= from) return {};
+    const std::size_t start = static_cast<std::size_t>(from - first);
+    const std::size_t kept = std::min<std::size_t>(size() - start, to - from);
+    std::string text(this->text.get() + start, kept);
+    if (text.size() < to - from && text.find('\n') == std::string::npos)
+        text += restofline(size(), to - from - text.size());
+    return text;
+}
+
 std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
     if (offset < first || column == 0 || offset - first > size()) return {};
     const char* base = text.get();

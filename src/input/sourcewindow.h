@@ -38,6 +38,9 @@ class sourcewindow : public std::streambuf {
     // At most `most` bytes of the input from `offset` on, up to the end of their line; empty if
     // the place is no longer kept. May read ahead as quote does.
     std::string textat(std::uint64_t offset, std::size_t most);
+    // The input's bytes in [from, to), as far as they are kept, and then read ahead up to the
+    // end of the line where they have not reached it; empty if `from` is no longer kept.
+    std::string between(std::uint64_t from, std::uint64_t to);
 
     // Why the source failed to read; empty while it has not.
     const std::string& failure() const { return failed; }

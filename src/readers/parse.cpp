@@ -1,7 +1,7 @@
 #include "parse.h"
 
 #include "../syntax/commandreader.h"
-#include "../syntax/tokenizer.h"
+#include "../syntax/tokenwalk.h"
 #include "notationtable.h"
 
 #include <istream>
@@ -45,12 +45,12 @@ const std::string inputname = "text";
 textplace firsttoken(std::string_view text, std::string_view after, textplace from) {
     textbuf rest(text.substr(from.offset), after);
     std::istream in(&rest);
-    tokenizer tok(filereader(&in, inputname));
-    tok.get();
-    const std::uint64_t line = tok.tokenline();
-    return {from.line + line - 1,
-            line == 1 ? from.column + tok.tokencolumn() - 1 : tok.tokencolumn(),
-            from.offset + tok.tokenoffset()};
+    textplace first = from;
+    walktokens(in, from, [&first](const symbol&, textplace at) {
+        first = at;
+        return false;
+    });
+    return first;
 }
 
 // A session of commands in the modal language, with `after` read behind the text.
@@ -73,6 +73,16 @@ parseresult readsession(std::string_view text, std::string_view after) {
         },
         [&](const errorreport& e) {
             errors.push_back({e.message, {e.line, e.column, e.offset}});
+        },
+        {},
+        [&](std::uint64_t from, std::uint64_t to) {
+            std::string bytes;
+            if (from < text.size()) bytes = text.substr(from, to - from);
+            if (to > text.size()) {
+                const std::uint64_t skip = from > text.size() ? from - text.size() : 0;
+                if (skip < after.size()) bytes += after.substr(skip, to - text.size() - skip);
+            }
+            return bytes;
         });
     if (!errors.empty()) formulas.clear();
     return {std::move(formulas), std::move(errors)};

@@ -3,6 +3,7 @@
 
 #include "symbol.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,23 @@ struct errorreport {
     // A syntax error so soon after the previous one that it is taken for a consequence of it;
     // the default report prints nothing for it.
     bool quiet;
+
+    // Where the parse stood at a syntax error, for a caller that words the message itself
+    // (errorwords.h); only a parser whose `describeerrors` is set fills it in.
+    struct standing {
+        // Bit t for each symbol type t that the state on top has a step for: a shift, a goto
+        // or a reduction.
+        std::uint64_t expected;
+        // The types of the top three symbols of the stack, the top first; sym_recover below
+        // the bottom.
+        std::array<symboltype, 3> top;
+        // The agent's digits or name when one of them is an Index.
+        std::string agent;
+        // The innermost LEFTPAR, BOXSTART or DIASTART of the stack that nothing has closed yet,
+        // sym_recover if there is none.
+        symboltype open;
+    };
+    std::optional<standing> context;
 };
 
 } // namespace modal

@@ -570,8 +570,14 @@ form parser::body23() {
     if (store.contains(name)) return *store.lookup(name);
     // The METAVAR is the last token read, unless the lookahead after it has been read too.
     std::size_t back = lookahead && lookahead->type == sym_METAVAR ? 1 : 0;
-    report({errorreport::kind::undefined, "undefined meta-variable " + name, topsymbol(1),
-            tok.metavarline(back), tok.metavarcolumn(back), tok.metavaroffset(back), false});
+    report({errorreport::kind::undefined,
+            "undefined meta-variable " + name,
+            topsymbol(1),
+            tok.metavarline(back),
+            tok.metavarcolumn(back),
+            tok.metavaroffset(back),
+            false,
+            {}});
     return placeholder("NOT FOUND");
 }
 
@@ -1161,7 +1167,39 @@ void parser::syntaxerror() {
     else
         message = "syntax error";
     report({errorreport::kind::syntax, std::move(message), lookahead, tok.tokenline(),
-            tok.tokencolumn(), tok.tokenoffset(), quiet});
+            tok.tokencolumn(), tok.tokenoffset(), quiet,
+            describeerrors ? std::optional(errorstanding()) : std::nullopt});
+}
+
+// What the state on top takes and what lies below it; the walk for the open bracket goes no
+// further down than that bracket, which a recovery into it cuts back to.
+errorreport::standing parser::errorstanding() const {
+    errorreport::standing s{0, {sym_recover, sym_recover, sym_recover}, {}, sym_recover};
+    const std::size_t state = statestack.back();
+    for (std::int32_t t = 0; t < number_of_symboltypes; ++t) {
+        const offer o = offered(state, symboltype(t));
+        if (o.shift < nstates || o.nrules > 0) s.expected |= std::uint64_t{1} << t;
+    }
+    const std::size_t n = symbols();
+    for (std::size_t k = 0; k < s.top.size() && k < n; ++k) {
+        s.top[k] = typeat(n - 1 - k);
+        if (s.top[k] == sym_Index && k < symbolstack.size()) {
+            const agent& a = symbolstack[symbolstack.size() - 1 - k].get<agent>();
+            s.agent = a.number().empty() ? a.getstring() : std::string(a.number());
+        }
+    }
+    // An opening bracket with its closer above it is closed: [a] and <a> stay on the stack
+    // until the formula after them is reduced.
+    symboltype above = sym_recover, twoabove = sym_recover;
+    for (std::size_t k = n; k-- > 0 && s.open == sym_recover;) {
+        const symboltype t = typeat(k);
+        if (t == sym_LEFTPAR || (t == sym_BOXSTART && twoabove != sym_BOXEND) ||
+            (t == sym_DIASTART && twoabove != sym_DIAEND))
+            s.open = t;
+        twoabove = above;
+        above = t;
+    }
+    return s;
 }
 
 void parser::report(const errorreport& e) {

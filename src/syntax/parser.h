@@ -101,6 +101,9 @@ class parser {
     // Called for every error report, quiet ones included, in place of the default report,
     // which prints a syntax error's message unless it is quiet.
     std::function<void(const errorreport&)> onerror;
+    // Whether a syntax error's report says where the parse stood (errorreport::context), for
+    // a caller that words the message itself.
+    bool describeerrors = false;
     // Called with the formula of each command that echoes one, right after its echo;
     // `returned` for RETURN f;. Only a caller that shows more than the echo needs it.
     std::function<void(const form& f, bool returned)> onecho;
@@ -345,6 +348,8 @@ class parser {
         if (sincelasterror <= 99999998) ++sincelasterror;
     }
     bool recover(const symbolset& terminators);
+    // Where the parse stands at a syntax error.
+    errorreport::standing errorstanding() const;
 };
 
 std::ostream& operator<<(std::ostream& out, const parser& p);
