@@ -80,6 +80,34 @@ TEST(ModalfmtReaders, EveryNotationReadsAndReportsErrorsInPlace) {
     });
 }
 
+// A character that a notation has no use for is named in the same words by every reader,
+// the modal language's included: as it stands, or by its value where it prints as nothing.
+TEST(ModalfmtReaders, EveryNotationNamesABadCharacterAlike) {
+    const std::vector<std::pair<const char*, std::string>> around = {
+        {"modal", "p & X;"},
+        {"lwb", "p & X"},
+        {"tptp", "tff(a, axiom, p & X)."},
+        {"intohylo", "begin p & X end"},
+        {"unicode", "p ∧ X"},
+        {"prefix", "&( p, X )"},
+    };
+    const std::vector<std::pair<std::string, std::string>> characters = {
+        {"`", "unexpected '`'"},
+        {"\xC3\xA9", "unexpected '\xC3\xA9'"},
+        {"\x01", "unexpected byte 0x01"},
+        {"\xFF", "unexpected byte 0xFF"}};
+    for (const auto& [from, text] : around)
+        for (const auto& [character, message] : characters) {
+            std::string input = text;
+            const std::size_t column = input.find('X');
+            input.replace(column, 1, character);
+            SCOPED_TRACE(std::string(from) + ": " + input);
+            commandrun run = modalfmt({std::string("--from=") + from}, input + "\n");
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                      "<stdin>:1:" + std::to_string(column + 1) + ": error: " + message);
+        }
+}
+
 TEST(ModalfmtReaders, FilesStatusesAndNormalForms) {
     char folder[] = "/tmp/modalfmt-readers-XXXXXX";
     const std::filesystem::path dir = mkdtemp(folder);
