@@ -4,6 +4,7 @@
 #include "../input/utf8.h"
 #include "tokenwalk.h"
 
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -139,36 +140,42 @@ std::string described(std::uint64_t wanted) {
     return text;
 }
 
-// The tokens of the command from its start up to the error, if its text is still at hand.
-std::optional<std::vector<std::pair<symboltype, textplace>>>
-commandtokens(textplace start, std::uint64_t end, const inputtext& text) {
+// Calls `each` with the tokens of the command from its start up to the error, until it
+// returns false; false if the command's text is no longer at hand.
+bool commandtokens(textplace start, std::uint64_t end, const inputtext& text,
+                   const std::function<bool(symboltype, textplace)>& each) {
     const std::string command = text(start.offset, end);
-    if (command.size() != end - start.offset) return std::nullopt;
+    if (command.size() != end - start.offset) return false;
     std::istringstream in(command);
-    std::vector<std::pair<symboltype, textplace>> tokens;
-    walktokens(in, start, [&](const symbol& s, textplace at) {
-        tokens.emplace_back(s.type, at);
-        return true;
-    });
-    return tokens;
+    walktokens(in, start, [&](const symbol& s, textplace at) { return each(s.type, at); });
+    return true;
 }
 
 // Where the innermost bracket that the command leaves open stands, if it is of the kind
-// `open` that the parse has open.
+// `open` that the parse has open. A closer closes the innermost bracket of its kind only.
+// Two passes, which keep a byte for each open bracket and not its place: the first finds how
+// deep the brackets are open at the end, the second where the innermost of them opened.
 std::optional<textplace> openingplace(symboltype open, textplace start, std::uint64_t end,
                                       const inputtext& text) {
-    const auto tokens = commandtokens(start, end, text);
-    if (!tokens) return std::nullopt;
-    std::vector<std::pair<symboltype, textplace>> opened;
-    for (const auto& [t, at] : *tokens) {
-        if (t == sym_LEFTPAR || t == sym_BOXSTART || t == sym_DIASTART)
-            opened.emplace_back(t, at);
-        else if ((t == sym_RIGHTPAR || t == sym_BOXEND || t == sym_DIAEND) && !opened.empty() &&
-                 closerof(opened.back().first) == t)
+    std::vector<symboltype> opened;
+    std::size_t depth = 0;
+    std::optional<textplace> found;
+    const auto pass = [&](symboltype t, textplace at) {
+        if (t == sym_LEFTPAR || t == sym_BOXSTART || t == sym_DIASTART) {
+            opened.push_back(t);
+            if (opened.size() == depth) found = at;
+        } else if ((t == sym_RIGHTPAR || t == sym_BOXEND || t == sym_DIAEND) && !opened.empty() &&
+                   closerof(opened.back()) == t) {
             opened.pop_back();
-    }
-    if (opened.empty() || opened.back().first != open) return std::nullopt;
-    return opened.back().second;
+        }
+        return true;
+    };
+    if (!commandtokens(start, end, text, pass) || opened.empty() || opened.back() != open)
+        return std::nullopt;
+    depth = opened.size();
+    opened.clear();
+    commandtokens(start, end, text, pass);
+    return found;
 }
 
 } // namespace
@@ -216,13 +223,18 @@ wordederror inwords(const errorreport& e, textplace commandstart, const inputtex
         }
 
     // A command that starts with a closing bracket: the parse takes it in and fails after it.
-    if ((s.top[0] == sym_RIGHTPAR || s.top[0] == sym_BOXEND) && s.top[1] == sym_Session)
-        if (const auto tokens = commandtokens(commandstart, e.offset, text);
-            tokens && !tokens->empty() && tokens->front().first == s.top[0]) {
+    if ((s.top[0] == sym_RIGHTPAR || s.top[0] == sym_BOXEND) && s.top[1] == sym_Session) {
+        std::optional<textplace> first;
+        commandtokens(commandstart, e.offset, text, [&](symboltype type, textplace place) {
+            if (type == s.top[0]) first = place;
+            return false;
+        });
+        if (first) {
             r.message = "unexpected " + quoted(spelling(s.top[0]));
-            at(tokens->front().second);
+            at(*first);
             return w;
         }
+    }
 
     if (const std::string before = pending(s); !before.empty() && wanted) {
         r.message = "expected " + described(wanted) + " after " + quoted(before);
