@@ -141,13 +141,19 @@ std::string described(std::uint64_t wanted) {
 }
 
 // Calls `each` with the tokens of the command from its start up to the error, until it
-// returns false; false if the command's text is no longer at hand.
+// returns false, and then with EOF, `passes` times over; false if the command's text is no
+// longer at hand.
 bool commandtokens(textplace start, std::uint64_t end, const inputtext& text,
-                   const std::function<bool(symboltype, textplace)>& each) {
+                   const std::function<bool(symboltype, textplace)>& each, int passes = 1) {
     const std::string command = text(start.offset, end);
     if (command.size() != end - start.offset) return false;
     std::istringstream in(command);
-    walktokens(in, start, [&](const symbol& s, textplace at) { return each(s.type, at); });
+    for (int k = 0; k < passes; ++k) {
+        in.clear();
+        in.seekg(0);
+        walktokens(in, start, [&](const symbol& s, textplace at) { return each(s.type, at); });
+        each(sym_EOF, start);
+    }
     return true;
 }
 
@@ -160,8 +166,14 @@ std::optional<textplace> openingplace(symboltype open, textplace start, std::uin
     std::vector<symboltype> opened;
     std::size_t depth = 0;
     std::optional<textplace> found;
+    bool first = true;
     const auto pass = [&](symboltype t, textplace at) {
-        if (t == sym_LEFTPAR || t == sym_BOXSTART || t == sym_DIASTART) {
+        if (t == sym_EOF) {
+            // The end of a pass: the second one looks for the depth that the first ends at.
+            if (first && !opened.empty() && opened.back() == open) depth = opened.size();
+            first = false;
+            opened.clear();
+        } else if (t == sym_LEFTPAR || t == sym_BOXSTART || t == sym_DIASTART) {
             opened.push_back(t);
             if (opened.size() == depth) found = at;
         } else if ((t == sym_RIGHTPAR || t == sym_BOXEND || t == sym_DIAEND) && !opened.empty() &&
@@ -170,11 +182,7 @@ std::optional<textplace> openingplace(symboltype open, textplace start, std::uin
         }
         return true;
     };
-    if (!commandtokens(start, end, text, pass) || opened.empty() || opened.back() != open)
-        return std::nullopt;
-    depth = opened.size();
-    opened.clear();
-    commandtokens(start, end, text, pass);
+    if (!commandtokens(start, end, text, pass, 2) || depth == 0) return std::nullopt;
     return found;
 }
 
