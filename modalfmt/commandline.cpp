@@ -1,7 +1,7 @@
 #include "commandline.h"
 
-#include "input/charclass.h"
 #include "gnuoptions.h"
+#include "input/charclass.h"
 #include "notations/tptpnotation.h"
 #include "readers/notationtable.h"
 
@@ -15,15 +15,6 @@ constexpr optionspec options[] = {
     {"to", true},         {"from", true},        {"nnf", false},
     {"role", true},       {"help", false, 'h'},  {"version", false, 'V'},
     {"max-output", true}, {"output", true, 'o'}, {"output-dir", true}};
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-        text += names[i];
-    }
-    return text;
-}
 
 // A number of bytes, with K, M or G after it for its multiples by 2^10, 2^20 or 2^30.
 bool bytecount(const std::string& text, std::uint64_t& bytes) {
@@ -45,13 +36,6 @@ bool bytecount(const std::string& text, std::uint64_t& bytes) {
 }
 
 } // namespace
-
-std::vector<std::string> commandline::notations(bool written) {
-    std::vector<std::string> names;
-    for (const notationrow& row : notationtable())
-        if (written ? row.writable() : row.readable()) names.emplace_back(row.name);
-    return names;
-}
 
 const std::string& commandline::usage() {
     static const std::string text = [] {
@@ -108,25 +92,13 @@ const std::string& commandline::usage() {
 }
 
 commandline::commandline(const std::vector<std::string>& arguments) {
-    if (!readoptions(
-            arguments, options,
-            [this](const std::string& name, const std::string& value) {
-                return option(name, value);
-            },
-            files, problem))
-        what = request::wrong;
+    if (!read(arguments, options)) what = request::wrong;
 }
 
 optionverdict commandline::option(const std::string& name, const std::string& value) {
     if (name == "to" || name == "from") {
-        const bool written = name == "to";
-        const notationrow* row = findnotation(value);
-        if (!row || !(written ? row->writable() : row->readable())) {
-            problem = "unknown notation '" + value + "': choose " + joined(notations(written));
-            return optionverdict::wrong;
-        }
-        (name == "to" ? notation : from) = value;
         if (name == "from") fromgiven = true;
+        return gnucommandline::notation(value, name == "to", name == "to" ? notation : from);
     } else if (name == "role") {
         if (!tptpnotation::validrole(value)) {
             problem = "unknown role '" + value + "'";

@@ -11,7 +11,7 @@
 // options anywhere before "--", abbreviated as long as they stay unambiguous, with their
 // values after "=" or in the next argument, and the short options -h, -V and -o PATH (or
 // -oPATH).
-class commandline {
+class commandline : public gnucommandline {
   public:
     enum class request { format, help, version, wrong };
 
@@ -35,21 +35,13 @@ class commandline {
     // in any case (--output-dir).
     std::string output;
     bool outputdir = false;
-    // In the order given; "-" is standard input.
-    std::vector<std::string> files;
-    // For a wrong command line: what is wrong, in one line.
-    std::string problem;
-
     explicit commandline(const std::vector<std::string>& arguments);
 
     // The text of --help.
     static const std::string& usage();
-    // The names that --to takes (`written`), or those that --from takes.
-    static std::vector<std::string> notations(bool written);
 
   private:
-    // Handles one option, named in full; `value` is "" for an option without one.
-    optionverdict option(const std::string& name, const std::string& value);
+    optionverdict option(const std::string& name, const std::string& value) override;
 };
 
 #endif

@@ -160,6 +160,15 @@ void formulainput::report(sourcewindow& window, const std::string& name, textpla
            << window.quote(at.offset, at.column);
 }
 
+void formulainput::writeversion(std::ostream& out, const char* program, const char* version) {
+    out << program << ' ' << version
+        << "\n"
+           "Copyright (C) 2026 the modalrepl authors\n"
+           "License MIT: <https://opensource.org/licenses/MIT>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 void formulainput::checkoutput(const fdoutbuf& output) {
     if (output.overran())
         throw writeerror("the output would pass --max-output=" + std::to_string(output.limit()) +

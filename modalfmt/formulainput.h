@@ -40,6 +40,9 @@ class formulainput {
     // Reads the file `path`, or standard input for "-"; returns 0, inputerror or unreadable.
     int readfile(const std::string& path);
 
+    // What --version prints: the program's name and version, then its copyright and licence.
+    static void writeversion(std::ostream& out, const char* program, const char* version);
+
     // Throws writeerror if `output` has failed to write or has stopped at its limit.
     static void checkoutput(const modal::fdoutbuf& output);
 

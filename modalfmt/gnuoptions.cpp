@@ -1,5 +1,7 @@
 #include "gnuoptions.h"
 
+#include "readers/notationtable.h"
+
 #include <string_view>
 
 namespace {
@@ -81,4 +83,38 @@ bool readoptions(const std::vector<std::string>& arguments, std::span<const opti
     }
     if (files.empty()) files.push_back("-");
     return true;
+}
+
+std::string gnucommandline::joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+std::vector<std::string> gnucommandline::notations(bool written) {
+    std::vector<std::string> names;
+    for (const modal::notationrow& row : modal::notationtable())
+        if (written ? row.writable() : row.readable()) names.emplace_back(row.name);
+    return names;
+}
+
+bool gnucommandline::read(const std::vector<std::string>& arguments,
+                          std::span<const optionspec> specs) {
+    return readoptions(
+        arguments, specs,
+        [this](const std::string& name, const std::string& value) { return option(name, value); },
+        files, problem);
+}
+
+optionverdict gnucommandline::notation(const std::string& value, bool written, std::string& into) {
+    const modal::notationrow* row = modal::findnotation(value);
+    if (!row || !(written ? row->writable() : row->readable())) {
+        problem = "unknown notation '" + value + "': choose " + joined(notations(written));
+        return optionverdict::wrong;
+    }
+    into = value;
+    return optionverdict::next;
 }

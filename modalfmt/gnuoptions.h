@@ -28,4 +28,30 @@ bool readoptions(const std::vector<std::string>& arguments, std::span<const opti
                  const std::function<optionverdict(const std::string&, const std::string&)>& handle,
                  std::vector<std::string>& files, std::string& problem);
 
+// What the command lines of modalfmt and modalprove have in common: the files they name, what
+// is wrong with them, and the options that name a notation.
+class gnucommandline {
+  public:
+    // In the order given; "-" is standard input.
+    std::vector<std::string> files;
+    // For a wrong command line: what is wrong, in one line.
+    std::string problem;
+
+    virtual ~gnucommandline() = default;
+
+    // The names of the notation table's rows that are written (`written`), or read.
+    static std::vector<std::string> notations(bool written);
+    // "a, b or c".
+    static std::string joined(const std::vector<std::string>& names);
+
+  protected:
+    // Reads `arguments` by `specs`, handing each option to option(); false for a wrong one.
+    bool read(const std::vector<std::string>& arguments, std::span<const optionspec> specs);
+    // Handles one option, named in full; `value` is "" for an option without one.
+    virtual optionverdict option(const std::string& name, const std::string& value) = 0;
+    // Sets `into` to `value` where it names a notation that is written (`written`) or read;
+    // else wrong, with `problem` listing the choices.
+    optionverdict notation(const std::string& value, bool written, std::string& into);
+};
+
 #endif

@@ -25,11 +25,7 @@ int run(const std::vector<std::string>& arguments, fdoutbuf& output, std::ostrea
         return wrongcommandline;
     case commandline::request::help: out << commandline::usage(); break;
     case commandline::request::version:
-        out << "modalfmt " MODALFMT_VERSION "\n"
-               "Copyright (C) 2026 the modalrepl authors\n"
-               "License MIT: <https://opensource.org/licenses/MIT>\n"
-               "This is free software: you are free to change and redistribute it.\n"
-               "There is NO WARRANTY, to the extent permitted by law.\n";
+        formulainput::writeversion(out, "modalfmt", MODALFMT_VERSION);
         break;
     case commandline::request::format: {
         formatter f(settings, output, errors, STDIN_FILENO);

@@ -24,7 +24,9 @@ int run(const std::vector<std::string>& arguments, fdoutbuf& output, std::ostrea
         errors << "modalprove: " << settings.problem << " (see modalprove --help)\n";
         return wrongcommandline;
     case proveroptions::request::help: out << proveroptions::usage(); break;
-    case proveroptions::request::version: out << "modalprove " MODALPROVE_VERSION "\n"; break;
+    case proveroptions::request::version:
+        formulainput::writeversion(out, "modalprove", MODALPROVE_VERSION);
+        break;
     case proveroptions::request::prove: {
         prover p(settings, output, errors, STDIN_FILENO);
         for (const std::string& file : settings.files)

@@ -4,58 +4,27 @@
 // Skipped where eprover is not installed.
 
 #include "decision/decider.h"
+#include "eprover.h"
 #include "notations/folnotation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace modal;
 
 namespace {
 
-std::string findeprover() {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::string candidate = (folder.empty() ? "." : folder) + "/eprover";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
-
 // E's SZS status for the translation of f as a conjecture, within a few seconds.
 std::string estatus(const std::string& eprover, const form& f) {
-    char name[] = "/tmp/modaldecide-XXXXXX";
-    const int fd = mkstemp(name);
-    {
-        std::ofstream problem(name);
-        folnotation().write(f, problem);
-        problem << '\n';
-    }
-    const std::string command = eprover + " --auto --cpu-limit=5 -s " + name + " 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    close(fd);
-    unlink(name);
-    const std::string marker = "# SZS status ";
-    const std::size_t at = output.find(marker);
-    if (at == std::string::npos) return "";
-    const std::size_t start = at + marker.size();
-    return output.substr(start, output.find('\n', start) - start);
+    std::ostringstream problem;
+    folnotation().write(f, problem);
+    problem << '\n';
+    return runeprover(eprover, problem.str(), 5).status;
 }
 
 // The test's own evaluation, by the definition of truth in a Kripke model.

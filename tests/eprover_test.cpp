@@ -1,6 +1,7 @@
 // The first-order translation checked by a real first-order prover, E: what is valid in K is
 // proved, what is not is never claimed. Skipped where eprover is not installed.
 
+#include "eprover.h"
 #include "notations/folnotation.h"
 #include "program.h"
 #include "randomformula.h"
@@ -8,15 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace modal;
@@ -25,16 +22,6 @@ namespace {
 
 // Each call of the prover may take this many seconds of processor time.
 constexpr int cpulimit = 30;
-
-std::string findeprover() {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        std::string candidate = (folder.empty() ? "." : folder) + "/eprover";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
 
 form parsed(const std::string& text) {
     std::istringstream input(text);
@@ -63,25 +50,8 @@ class EProver : public ::testing::Test {
 
     // The SZS status that E gives a problem.
     std::string status(const std::string& problem) {
-        char name[] = "/tmp/modalfol-XXXXXX";
-        const int fd = mkstemp(name);
-        std::ofstream(name) << problem;
-        const std::string command =
-            eprover + " --auto --cpu-limit=" + std::to_string(cpulimit) + " -s " + name + " 2>&1";
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                output.append(buffer, n);
-            pclose(pipe);
-        }
-        close(fd);
-        unlink(name);
-        const std::string marker = "# SZS status ";
-        const std::size_t at = output.find(marker);
-        if (at == std::string::npos) return "no status in: " + output;
-        const std::size_t start = at + marker.size();
-        return output.substr(start, output.find('\n', start) - start);
+        const eproverrun run = runeprover(eprover, problem, cpulimit);
+        return run.status.empty() ? "no status in: " + run.output : run.status;
     }
 };
 
