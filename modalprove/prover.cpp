@@ -33,12 +33,9 @@ prover::prover(const proveroptions& settings, fdoutbuf& output, std::ostream& er
     : formulainput("modalprove", settings.from, output, errors, in), settings(settings) {
     decider.settings.seconds = settings.seconds;
     decider.settings.memory = settings.mebibytes << 20;
-    for (const std::string& t : settings.without) {
-        if (t == "simplify") decider.settings.simplify = false;
-        if (t == "backjumping") decider.settings.backjumping = false;
-        if (t == "satcache") decider.settings.satcache = false;
-        if (t == "unsatcache") decider.settings.unsatcache = false;
-    }
+    for (const std::string& t : settings.without)
+        for (const technique& k : techniques)
+            if (t == k.name) decider.settings.*k.on = false;
 }
 
 int prover::provefile(const std::string& path) {

@@ -2,6 +2,9 @@
 
 #include "readers/notationtable.h"
 
+#include "decision/decider.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -31,8 +34,8 @@ const std::string& proveroptions::usage() {
             "status line for it. With no FILE, or when FILE is -, read standard input.\n"
             "\n"
             "  --from=NOTATION       read NOTATION (the default: modal):";
-        for (const notationrow& row : notationtable())
-            if (row.readable()) t.append(" ").append(row.name);
+        for (const std::string& name : notations(false))
+            t.append(" ").append(name);
         t += "\n"
              "  --sat                 ask whether each formula is satisfiable; a TPTP role\n"
              "                        decides for the formulas that have one\n"
@@ -41,8 +44,11 @@ const std::string& proveroptions::usage() {
              "  --time-limit=SECONDS  give up on a formula after SECONDS (default: none)\n"
              "  --memory-limit=MIB    give up on a formula that needs more than MIB\n"
              "  --jobs=N              decide N formulas at once (output stays in input order)\n"
-             "  --without=TECHNIQUES  turn off techniques of the search, for measuring them:\n"
-             "                        simplify, backjumping, satcache, unsatcache, by commas\n"
+             "  --without=TECHNIQUES  turn off techniques of the search, for measuring them,\n"
+             "                        by commas:";
+        for (const technique& k : techniques)
+            t.append(" ").append(k.name);
+        t += "\n"
              "  --help                show this help and exit\n"
              "  --version             show the version and exit\n"
              "\n"
@@ -59,31 +65,23 @@ const std::string& proveroptions::usage() {
 }
 
 proveroptions::proveroptions(const std::vector<std::string>& arguments) {
-    if (!readoptions(
-            arguments, options,
-            [this](const std::string& name, const std::string& value) {
-                return option(name, value);
-            },
-            files, problem))
-        what = request::wrong;
+    if (!read(arguments, options)) what = request::wrong;
 }
 
 optionverdict proveroptions::option(const std::string& name, const std::string& value) {
-    if (name == "from") {
-        const notationrow* row = findnotation(value);
-        if (!row || !row->readable()) {
-            problem = "unknown notation '" + value + "'";
-            return optionverdict::wrong;
-        }
-        from = value;
-    } else if (name == "without") {
+    if (name == "from") return notation(value, false, from);
+    if (name == "without") {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
             const std::string t = value.substr(start, comma - start);
-            if (t != "simplify" && t != "backjumping" && t != "satcache" && t != "unsatcache") {
-                problem = "unknown technique '" + t +
-                          "': choose simplify, backjumping, satcache or unsatcache";
+            const auto known = std::find_if(std::begin(techniques), std::end(techniques),
+                                            [&](const technique& k) { return t == k.name; });
+            if (known == std::end(techniques)) {
+                std::vector<std::string> names;
+                for (const technique& k : techniques)
+                    names.emplace_back(k.name);
+                problem = "unknown technique '" + t + "': choose " + joined(names);
                 return optionverdict::wrong;
             }
             without.push_back(t);

@@ -7,7 +7,7 @@
 #include <vector>
 
 // What the command line of modalprove asks for, read as modalfmt reads its own.
-class proveroptions {
+class proveroptions : public gnucommandline {
   public:
     enum class request { prove, help, version, wrong };
 
@@ -22,20 +22,15 @@ class proveroptions {
     double seconds = 0;
     std::size_t mebibytes = 0;
     unsigned jobs = 1;
-    // The techniques turned off, for benchmarks: simplify, backjumping, satcache, unsatcache.
+    // The techniques turned off, for benchmarks, by their names in modal::techniques.
     std::vector<std::string> without;
-    // In the order given; "-" is standard input.
-    std::vector<std::string> files;
-    // For a wrong command line: what is wrong, in one line.
-    std::string problem;
-
     explicit proveroptions(const std::vector<std::string>& arguments);
 
     // The text of --help.
     static const std::string& usage();
 
   private:
-    optionverdict option(const std::string& name, const std::string& value);
+    optionverdict option(const std::string& name, const std::string& value) override;
 };
 
 #endif

@@ -57,11 +57,12 @@ const std::vector<known> table = {
 
 // Every combination that turns one technique off, and all on.
 std::vector<decidersettings> variants() {
-    std::vector<decidersettings> all(5);
+    std::vector<decidersettings> all(6);
     all[1].simplify = false;
     all[2].backjumping = false;
     all[3].satcache = false;
     all[4].unsatcache = false;
+    all[5].cardinality = false;
     return all;
 }
 
@@ -115,28 +116,48 @@ TEST(Decider, DeepFormulasNeedNoCallFrames) {
     EXPECT_EQ(r.model->worlds, static_cast<std::size_t>(depth + 1));
 }
 
-// Ten pigeons in nine holes: the search takes far longer than the limits below.
-form hard() {
+// Each of `pigeons` sits in one of `holes`, no two in one hole, as diamonds and boxes: "dia
+// qP_H" is pigeon P in hole H. With `shared`, pigeons 0 and 1 may share hole 0.
+std::string pigeons(int pigeons, int holes, bool shared = false) {
+    auto q = [](int p, int h) { return "q" + std::to_string(p) + "_" + std::to_string(h); };
     std::string f;
-    const int holes = 9;
-    for (int p = 0; p <= holes; ++p) {
+    for (int p = 0; p < pigeons; ++p) {
         f += p ? " & (" : "(";
         for (int h = 0; h < holes; ++h)
-            f += (h ? " v " : "") + std::string("dia q") + std::to_string(p) + "_" +
-                 std::to_string(h);
+            f += (h ? " v dia " : "dia ") + q(p, h);
         f += ")";
     }
     for (int h = 0; h < holes; ++h)
-        for (int p = 0; p <= holes; ++p)
-            for (int o = p + 1; o <= holes; ++o)
-                f += " & (box ~q" + std::to_string(p) + "_" + std::to_string(h) + " v box ~q" +
-                     std::to_string(o) + "_" + std::to_string(h) + ")";
-    return read(f);
+        for (int p = 0; p < pigeons; ++p)
+            for (int o = p + 1; o < pigeons; ++o)
+                if (!shared || h || p || o != 1)
+                    f += " & (box ~" + q(p, h) + " v box ~" + q(o, h) + ")";
+    return f;
+}
+
+// Ten pigeons in nine holes take a search without counting far longer than the limits of the
+// test below; counting finds at once that they do not fit, also in a world of their own, and
+// never says so of pigeons that do fit.
+TEST(Decider, CountsPigeonsIntoHoles) {
+    const std::string tight = pigeons(10, 9), loose = pigeons(7, 6, true);
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {tight, false},
+        {pigeons(9, 9), true},
+        {loose, true},
+        {"dia (" + tight + ")", false},
+        {"dia (" + tight + ") v dia (" + loose + ")", true},
+    };
+    decidersettings s;
+    s.seconds = 300;
+    for (const auto& [text, satisfiable] : cases)
+        expectanswer(decider(s), read(text), question::satisfiable, satisfiable,
+                     text.substr(0, 40));
 }
 
 TEST(Decider, StopsAtItsTimeLimitAndWhenTold) {
-    const form f = hard();
+    const form f = read(pigeons(10, 9));
     decidersettings s;
+    s.cardinality = false;
     s.seconds = 0.2;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(decider(s).decide(f).result, answer::timeout);
@@ -144,6 +165,7 @@ TEST(Decider, StopsAtItsTimeLimitAndWhenTold) {
 
     std::atomic<bool> stop{false};
     decidersettings t;
+    t.cardinality = false;
     t.stop = &stop;
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

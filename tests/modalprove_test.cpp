@@ -75,6 +75,16 @@ TEST(Modalprove, StatusesNamesAndExitStatuses) {
         {{"--time-limit=0"}, "p;\n", "", 2},
         {{"--model=xml"}, "p;\n", "", 2},
         {{"--bogus"}, "p;\n", "", 2},
+        {{"--without=cardinality,magic"}, "p;\n", "", 2},
+        {{"--without=cardinality,satcache"}, "p | ~p;\n", "% SZS status Theorem for -:1\n", 0},
+        {{"--version"},
+         "",
+         "modalprove 1.0.0\n"
+         "Copyright (C) 2026 the modalrepl authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n",
+         0},
     };
     for (const provecase& c : cases) {
         const commandrun run = prove(c.arguments, c.input);
@@ -122,7 +132,7 @@ TEST(Modalprove, ErrorsGoToStandardErrorWithTheirPlace) {
 }
 
 TEST(Modalprove, GivesUpAtItsTimeLimit) {
-    // Ten pigeons and nine holes.
+    // Ten pigeons and nine holes, too many to search through without counting them.
     std::string f;
     for (int p = 0; p <= 9; ++p) {
         f += p ? " & (" : "(";
@@ -135,7 +145,7 @@ TEST(Modalprove, GivesUpAtItsTimeLimit) {
             for (int o = p + 1; o <= 9; ++o)
                 f += " & ([]~q" + std::to_string(p * 10 + h) + " | []~q" +
                      std::to_string(o * 10 + h) + ")";
-    const commandrun run = prove({"--sat", "--time-limit=0.2"}, f + ";\n");
+    const commandrun run = prove({"--sat", "--time-limit=0.2", "--without=cardinality"}, f + ";\n");
     EXPECT_EQ(run.out, "% SZS status Timeout for -:1\n");
     EXPECT_EQ(run.err, "modalprove: -:1: time limit reached\n");
     EXPECT_EQ(run.status, 1);

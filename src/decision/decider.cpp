@@ -12,17 +12,21 @@ namespace modal {
 decision decider::decide(const form& f, question q) const {
     decision d;
     try {
-        formulagraph graph(settings.simplify);
-        const std::uint32_t node = graph.add(f);
-        // A formula is valid when its negation has no model.
-        ksolver search(graph, settings);
-        ksolver::outcome o = search.solve(q == question::valid ? graph.negation(node) : node);
         kripkemodel m;
-        if (o == ksolver::outcome::satisfiable) o = search.model(m);
-        d.worlds = search.worldsmade;
-        d.branches = search.branches;
-        d.backjumps = search.backjumps;
-        d.cachehits = search.cachehits;
+        ksolver::outcome o;
+        {
+            // The search's own memory is given back before the model is checked.
+            formulagraph graph(settings.simplify);
+            const std::uint32_t node = graph.add(f);
+            // A formula is valid when its negation has no model.
+            ksolver search(graph, settings);
+            o = search.solve(q == question::valid ? graph.negation(node) : node);
+            if (o == ksolver::outcome::satisfiable) o = search.model(m);
+            d.worlds = search.worldsmade;
+            d.branches = search.branches;
+            d.backjumps = search.backjumps;
+            d.cachehits = search.cachehits;
+        }
         switch (o) {
         case ksolver::outcome::satisfiable: {
             const bool wanted = q == question::satisfiable;

@@ -51,7 +51,21 @@ struct decidersettings {
     bool backjumping = true; // jump back over the choices that a conflict does not depend on
     bool satcache = true;    // reuse the world made for a set of formulas already satisfied
     bool unsatcache = true;  // remember the sets of formulas found unsatisfiable
+    // Count, in a world whose search branches often: more disjoint clauses than the groups of
+    // mutually exclusive formulas their members lie in cannot all be true (pigeonholes).
+    bool cardinality = true;
 };
+
+// The techniques by the names that front ends turn them off with.
+struct technique {
+    const char* name;
+    bool decidersettings::*on;
+};
+inline constexpr technique techniques[] = {{"simplify", &decidersettings::simplify},
+                                           {"backjumping", &decidersettings::backjumping},
+                                           {"satcache", &decidersettings::satcache},
+                                           {"unsatcache", &decidersettings::unsatcache},
+                                           {"cardinality", &decidersettings::cardinality}};
 
 class decider {
   public:

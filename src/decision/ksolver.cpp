@@ -13,6 +13,9 @@ constexpr std::uint32_t none = 0xffffffffu;
 // What the memory limit counts for each block that the allocator hands out, and for each
 // node of a hash table, besides their contents.
 constexpr std::size_t blockoverhead = 32, nodeoverhead = 64;
+// A world's clauses are counted once its search has branched this often: most worlds never
+// do, and one that does pays for the count once.
+constexpr std::uint32_t countafter = 64;
 
 } // namespace
 
@@ -208,6 +211,183 @@ void ksolver::branch(frame& f, std::uint32_t o) {
     if (!assign(f, pick, at - 1, at)) throw std::logic_error("ksolver: a choice is decided");
 }
 
+// Each clause (an open disjunction) has a true member, and a binary clause a | b says that ~a
+// and ~b are not both true. The members of clauses without a member in common are put into
+// groups of formulas any two of which are exclusive, so that each group has at most one true
+// member: the clauses then need distinct groups, a matching of clauses to groups. Where there
+// is none, a set R of clauses whose members lie in fewer than |R| groups is the conflict, a
+// pigeonhole argument that resolution alone makes exponentially long.
+bool ksolver::count(frame& f) {
+    const auto level0 =
+        static_cast<std::uint32_t>(f.choices.empty() ? f.trail.size() : f.choices[0].trailsize);
+    auto holds = [&](std::uint32_t x) { return truein(f, x) && where[x] < level0; };
+    struct clause {
+        std::uint32_t at, begin, end;
+    };
+    std::vector<clause> clauses;
+    std::vector<std::uint32_t> members;
+    for (std::uint32_t i : f.ors) {
+        if (i >= level0) break;
+        const std::uint32_t o = f.trail[i].node;
+        const auto begin = static_cast<std::uint32_t>(members.size());
+        bool made = false;
+        for (const std::uint32_t* k = graph.begin(o); k != graph.end(o) && !made; ++k) {
+            made = holds(*k);
+            if (!holds(graph.negation(*k))) members.push_back(*k);
+        }
+        if (made || members.size() - begin < 2) {
+            members.resize(begin);
+            continue;
+        }
+        clauses.push_back({i, begin, static_cast<std::uint32_t>(members.size())});
+    }
+    auto key = [](std::uint32_t a, std::uint32_t b) {
+        return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+    };
+    // The exclusive pairs, each to the clause that says so.
+    std::unordered_map<std::uint64_t, std::uint32_t> exclusive;
+    for (std::uint32_t c = 0; c < clauses.size(); ++c)
+        if (clauses[c].end - clauses[c].begin == 2)
+            exclusive.emplace(key(graph.negation(members[clauses[c].begin]),
+                                  graph.negation(members[clauses[c].begin + 1])),
+                              c);
+    if (exclusive.empty()) return true;
+    // Clauses without a member in common, the longest first; their members numbered.
+    std::vector<std::uint32_t> order(clauses.size());
+    for (std::uint32_t c = 0; c < order.size(); ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return clauses[a].end - clauses[a].begin > clauses[b].end - clauses[b].begin;
+    });
+    std::unordered_map<std::uint32_t, std::uint32_t> local;
+    std::vector<std::uint32_t> literals, chosen;
+    for (std::uint32_t c : order) {
+        const clause& cl = clauses[c];
+        bool apart = true;
+        for (std::uint32_t m = cl.begin; m < cl.end && apart; ++m)
+            apart = !local.count(members[m]);
+        if (!apart) continue;
+        for (std::uint32_t m = cl.begin; m < cl.end; ++m) {
+            local.emplace(members[m], static_cast<std::uint32_t>(literals.size()));
+            literals.push_back(members[m]);
+        }
+        chosen.push_back(c);
+    }
+    if (chosen.size() < 2) return true;
+    const auto n = static_cast<std::uint32_t>(literals.size());
+    std::vector<std::vector<std::uint32_t>> near(n);
+    for (const auto& [pair, c] : exclusive) {
+        auto a = local.find(static_cast<std::uint32_t>(pair >> 32));
+        auto b = local.find(static_cast<std::uint32_t>(pair));
+        if (a == local.end() || b == local.end() || a->second == b->second) continue;
+        near[a->second].push_back(b->second);
+        near[b->second].push_back(a->second);
+    }
+    for (std::uint32_t l = 0; l < n; ++l) {
+        auto opposite = local.find(graph.negation(literals[l]));
+        if (opposite != local.end() && opposite->second > l) {
+            near[l].push_back(opposite->second);
+            near[opposite->second].push_back(l);
+        }
+    }
+    for (auto& v : near)
+        std::sort(v.begin(), v.end());
+    // Groups made greedily, the members with most exclusive partners first.
+    std::vector<std::uint32_t> group(n, none), bydegree(n);
+    for (std::uint32_t l = 0; l < n; ++l)
+        bydegree[l] = l;
+    auto morenear = [&](std::uint32_t a, std::uint32_t b) {
+        return near[a].size() > near[b].size();
+    };
+    std::stable_sort(bydegree.begin(), bydegree.end(), morenear);
+    std::vector<std::vector<std::uint32_t>> groups;
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t v : bydegree) {
+        if (group[v] != none) continue;
+        const auto g = static_cast<std::uint32_t>(groups.size());
+        groups.push_back({v});
+        group[v] = g;
+        candidates.clear();
+        for (std::uint32_t u : near[v])
+            if (group[u] == none) candidates.push_back(u);
+        std::stable_sort(candidates.begin(), candidates.end(), morenear);
+        for (std::uint32_t u : candidates) {
+            bool all = true;
+            for (std::uint32_t w : groups[g])
+                all = all && std::binary_search(near[u].begin(), near[u].end(), w);
+            if (!all) continue;
+            groups[g].push_back(u);
+            group[u] = g;
+        }
+    }
+    if (groups.size() >= literals.size()) return true;
+    // The groups of each chosen clause, and a matching grown by augmenting paths.
+    std::vector<std::vector<std::uint32_t>> reach(chosen.size());
+    for (std::uint32_t c = 0; c < chosen.size(); ++c) {
+        const clause& cl = clauses[chosen[c]];
+        for (std::uint32_t m = cl.begin; m < cl.end; ++m)
+            reach[c].push_back(group[local.at(members[m])]);
+        std::sort(reach[c].begin(), reach[c].end());
+        reach[c].erase(std::unique(reach[c].begin(), reach[c].end()), reach[c].end());
+    }
+    std::vector<std::uint32_t> holder(groups.size(), none), held(chosen.size(), none);
+    std::vector<std::uint32_t> via(groups.size()), seen(groups.size(), none), queue;
+    for (std::uint32_t s = 0; s < chosen.size(); ++s) {
+        tick();
+        queue.assign(1, s);
+        std::uint32_t free = none;
+        for (std::size_t q = 0; q < queue.size() && free == none; ++q)
+            for (std::uint32_t g : reach[queue[q]]) {
+                if (seen[g] == s) continue;
+                seen[g] = s;
+                via[g] = queue[q];
+                if (holder[g] == none) {
+                    free = g;
+                    break;
+                }
+                queue.push_back(holder[g]);
+            }
+        if (free != none) {
+            for (std::uint32_t g = free;;) {
+                const std::uint32_t c = via[g], before = held[c];
+                held[c] = g;
+                holder[g] = c;
+                if (c == s) break;
+                g = before;
+            }
+            continue;
+        }
+        // The clauses reached, and the groups their members lie in, one fewer.
+        conflict.clear();
+        auto because = [&](std::uint32_t c) {
+            take(f, f.trail[clauses[c].at]);
+            const std::uint32_t o = f.trail[clauses[c].at].node;
+            for (const std::uint32_t* k = graph.begin(o); k != graph.end(o); ++k)
+                if (holds(graph.negation(*k))) take(f, f.trail[where[graph.negation(*k)]]);
+        };
+        for (std::uint32_t c : queue)
+            because(chosen[c]);
+        for (std::uint32_t g = 0; g < groups.size(); ++g) {
+            if (seen[g] != s) continue;
+            for (std::size_t i = 0; i < groups[g].size(); ++i)
+                for (std::size_t j = i + 1; j < groups[g].size(); ++j) {
+                    const std::uint32_t a = literals[groups[g][i]], b = literals[groups[g][j]];
+                    if (b != graph.negation(a)) because(exclusive.at(key(a, b)));
+                }
+        }
+        if (!f.choices.empty()) {
+            const choice c = f.choices[0];
+            undo(f, c.trailsize);
+            bytes -= (f.arena.size() - c.arenasize) * 4;
+            f.arena.resize(c.arenasize);
+            f.ors.resize(c.ors);
+            f.choices.clear();
+        }
+        return false;
+    }
+    return true;
+}
+
 void ksolver::buildsuccessors(frame& f) {
     // The boxes of each agent, in trail order.
     std::map<std::uint32_t, std::vector<std::uint32_t>> boxes;
@@ -252,6 +432,13 @@ ksolver::step ksolver::advance(frame& f) {
             }
             const std::uint32_t o = openor(f);
             if (o != none) {
+                if (settings.cardinality && !f.counted && ++f.branched >= countafter) {
+                    f.counted = true;
+                    if (!count(f)) {
+                        if (!resolve(f)) return step::refuted;
+                        continue;
+                    }
+                }
                 branch(f, o);
                 continue;
             }

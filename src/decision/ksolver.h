@@ -16,10 +16,10 @@ namespace modal {
 
 // The search for a model of a node of a formulagraph. Each world is a set of formulas, its
 // label, made true by a propositional search with unit propagation, semantic branching and
-// backjumping; when the search in a world has made every disjunction true, each diamond gets
-// a successor world labelled with its operand and the operands of the boxes of its agent. The
-// worlds under way are frames on a stack of the search's own, so that the depth of a formula
-// costs no call frames.
+// backjumping, and a counting argument over its clauses where they are hard; when the search in a
+// world has made every disjunction true, each diamond gets a successor world labelled with its
+// operand and the operands of the boxes of its agent. The worlds under way are frames on a stack of
+// the search's own, so that the depth of a formula costs no call frames.
 class ksolver {
   public:
     enum class outcome { satisfiable, unsatisfiable, timeout, memoryout, stopped };
@@ -58,6 +58,9 @@ class ksolver {
         // Trail indices of the disjunctions.
         std::vector<std::uint32_t> ors;
         std::size_t head = 0;
+        // Branches made in this world, and whether its clauses have been counted.
+        std::uint32_t branched = 0;
+        bool counted = false;
         bool conflicted = false;
         bool modal = false;
         std::vector<successor> successors;
@@ -112,6 +115,9 @@ class ksolver {
     void undo(frame& f, std::uint32_t trailsize);
     std::uint32_t openor(const frame& f) const;
     void branch(frame& f, std::uint32_t o);
+    // Cardinality reasoning on what holds before f's first choice; false, with the conflict
+    // set, when it shows that to be contradictory.
+    bool count(frame& f);
     void buildsuccessors(frame& f);
     step advance(frame& f);
     std::uint32_t makeworld(const frame& f);
