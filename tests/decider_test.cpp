@@ -174,12 +174,15 @@ TEST(Decider, StopsAtItsTimeLimitAndWhenTold) {
     EXPECT_EQ(decider(t).decide(f).result, answer::stopped);
     stopper.join();
 
-    // A chain of ten thousand worlds holds more than a mebibyte.
+    // A chain of ten thousand worlds holds more than a mebibyte, and, counted block by block,
+    // far less than 64 MiB with its model and check.
     decidersettings m;
     m.memory = 1 << 20;
     const int depth = 10000;
-    EXPECT_EQ(decider(m).decide(read(repeat("dia (p & ", depth) + "q" + repeat(")", depth))).result,
-              answer::memoryout);
+    const form chain = read(repeat("dia (p & ", depth) + "q" + repeat(")", depth));
+    EXPECT_EQ(decider(m).decide(chain).result, answer::memoryout);
+    m.memory = 64 << 20;
+    EXPECT_EQ(decider(m).decide(chain).result, answer::yes);
 }
 
 TEST(ModelChecker, EvaluatesOnAModelMadeByHand) {

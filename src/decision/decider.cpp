@@ -9,6 +9,24 @@
 
 namespace modal {
 
+namespace {
+
+// The bytes of m's blocks, with what malloc keeps beside each.
+std::size_t footprint(const kripkemodel& m) {
+    constexpr std::size_t overhead = 16;
+    std::size_t n = m.true_atoms.capacity() * sizeof(m.true_atoms[0]) + overhead;
+    for (const auto& atoms : m.true_atoms) {
+        n += atoms.capacity() * sizeof(std::string) + overhead;
+        for (const std::string& a : atoms)
+            if (a.capacity() > 15) n += a.capacity() + 1 + overhead;
+    }
+    for (const auto& [agent, pairs] : m.edges)
+        n += 96 + pairs.capacity() * sizeof(pairs[0]) + overhead;
+    return n;
+}
+
+} // namespace
+
 decision decider::decide(const form& f, question q) const {
     decision d;
     try {
@@ -30,7 +48,18 @@ decision decider::decide(const form& f, question q) const {
         switch (o) {
         case ksolver::outcome::satisfiable: {
             const bool wanted = q == question::satisfiable;
-            if (modelchecker(m).holds(f, m.root) != wanted) {
+            std::size_t budget = 0;
+            if (settings.memory > 0) {
+                // What the model holds is not the checker's to spend.
+                const std::size_t held = footprint(m);
+                if (held >= settings.memory) {
+                    d.result = answer::memoryout;
+                    d.reason = "memory limit reached";
+                    return d;
+                }
+                budget = settings.memory - held;
+            }
+            if (modelchecker(m, budget).holds(f, m.root) != wanted) {
                 d.result = answer::error;
                 d.reason = wanted ? "internal error: the model found does not satisfy the formula"
                                   : "internal error: the countermodel found satisfies the formula";
@@ -56,6 +85,10 @@ decision decider::decide(const form& f, question q) const {
             d.reason = "stopped";
             break;
         }
+    } catch (const modelchecker::overbudget&) {
+        d = decision{};
+        d.result = answer::memoryout;
+        d.reason = "memory limit reached";
     } catch (const std::bad_alloc&) {
         d = decision{};
         d.result = answer::memoryout;

@@ -207,11 +207,38 @@ void formulagraph::watchfrom(std::uint32_t root) {
             }
         }
     }
+    held = measure();
 }
 
-std::size_t formulagraph::footprint() const {
-    return vertices.capacity() * sizeof(vertex) + kids.capacity() * sizeof(std::uint32_t) +
-           shared.size() * 64 + occurrences.size() * 24;
+std::size_t formulagraph::measure() const {
+    // What malloc keeps beside a block, and what a string holds in itself.
+    constexpr std::size_t overhead = 16, inplace = 15;
+    auto block = [&](std::size_t bytes) { return bytes ? bytes + overhead : 0; };
+    auto text = [&](const std::string& t) {
+        return t.capacity() > inplace ? block(t.capacity() + 1) : 0;
+    };
+    // A node of an unordered_map: the link, the pair and the cached hash.
+    auto maps = [&](const auto& m, std::size_t pair) {
+        std::size_t n =
+            block(m.bucket_count() * sizeof(void*)) + m.size() * block(pair + 2 * sizeof(void*));
+        for (const auto& [key, value] : m)
+            n += text(key);
+        return n;
+    };
+    std::size_t n = block(vertices.capacity() * sizeof(vertex)) +
+                    block(kids.capacity() * sizeof(std::uint32_t)) +
+                    block(scratch.capacity() * sizeof(std::uint32_t)) +
+                    block(atoms.capacity() * sizeof(std::string)) +
+                    block(agents.capacity() * sizeof(agent)) +
+                    block(occurrences.capacity() * sizeof(std::vector<std::uint32_t>));
+    for (const std::string& a : atoms)
+        n += text(a);
+    for (const auto& o : occurrences)
+        n += block(o.capacity() * sizeof(std::uint32_t));
+    n += maps(atomindex, sizeof(std::pair<const std::string, std::uint32_t>));
+    n += maps(agentindex, sizeof(std::pair<const std::string, std::uint32_t>));
+    n += maps(shared, sizeof(std::pair<const std::string, std::uint32_t>));
+    return n;
 }
 
 } // namespace modal

@@ -58,8 +58,9 @@ class formulagraph {
     const std::vector<std::uint32_t>& disjunctionsof(std::uint32_t id) const {
         return occurrences[id];
     }
-    // Bytes held, roughly.
-    std::size_t footprint() const;
+    // Bytes held, as of the last watchfrom(): the blocks of its containers, the nodes of its
+    // hash tables and what their keys hold, each with the C library's overhead.
+    std::size_t footprint() const { return held; }
 
   private:
     bool simplify;
@@ -72,7 +73,9 @@ class formulagraph {
     std::unordered_map<std::string, std::uint32_t> shared;
     std::vector<std::vector<std::uint32_t>> occurrences;
     std::vector<std::uint32_t> scratch;
+    std::size_t held = 0;
 
+    std::size_t measure() const;
     std::uint32_t atom(const std::string& name);
     std::uint32_t agentnumber(const agent& a);
     std::uint32_t junction(kind k, std::vector<std::uint32_t>& operands);

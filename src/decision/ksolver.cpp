@@ -10,23 +10,27 @@ namespace modal {
 namespace {
 
 constexpr std::uint32_t none = 0xffffffffu;
-// What the memory limit counts for each block that the allocator hands out, and for each
-// node of a hash table, besides their contents.
-constexpr std::size_t blockoverhead = 32, nodeoverhead = 64;
+// What the memory limit counts, for the model and its check, for each block that the allocator
+// hands out besides its contents.
+constexpr std::size_t blockoverhead = countingallocator<char>::overhead;
 // A world's clauses are counted once its search has branched this often: most worlds never
 // do, and one that does pays for the count once.
 constexpr std::uint32_t countafter = 64;
 
 } // namespace
 
-std::size_t ksolver::labelhash::operator()(const std::vector<std::uint32_t>& v) const {
+std::size_t ksolver::labelhash::operator()(const labelvector& v) const {
     std::size_t h = v.size();
     for (std::uint32_t x : v)
         h = (h ^ x) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
     return h;
 }
 
-ksolver::ksolver(formulagraph& g, const decidersettings& s) : graph(g), settings(s) {}
+ksolver::ksolver(formulagraph& g, const decidersettings& s)
+    : graph(g), settings(s), frames(counting), stamp(counting), where(counting), conflict(counting),
+      marked(counting), worlds(counting),
+      satisfied(0, labelhash(), std::equal_to<labelvector>(), counting),
+      refuted(0, labelhash(), std::equal_to<labelvector>(), counting) {}
 
 void ksolver::tick() {
     if (++ticks % 512) return;
@@ -38,12 +42,11 @@ void ksolver::tick() {
         throw halt{outcome::memoryout};
 }
 
-void ksolver::pushframe(std::vector<std::uint32_t>&& label) {
+void ksolver::pushframe(labelvector&& label) {
     tick();
-    frame& f = frames.emplace_back();
+    frame& f = frames.emplace_back(counting);
     f.serial = ++serials;
     f.label = std::move(label);
-    bytes += sizeof(frame) + f.label.size() * 4;
     for (std::uint32_t i = 0; i < f.label.size(); ++i) {
         f.arena.push_back(static_cast<std::int32_t>(i));
         const auto at = static_cast<std::uint32_t>(f.arena.size());
@@ -83,7 +86,6 @@ std::uint32_t ksolver::depsof(frame& f) {
     std::sort(conflict.begin(), conflict.end());
     const auto begin = static_cast<std::uint32_t>(f.arena.size());
     f.arena.insert(f.arena.end(), conflict.begin(), conflict.end());
-    bytes += conflict.size() * 4;
     return begin;
 }
 
@@ -99,7 +101,6 @@ bool ksolver::assign(frame& f, std::uint32_t x, std::uint32_t depbegin, std::uin
     stamp[x] = f.serial;
     where[x] = static_cast<std::uint32_t>(f.trail.size());
     f.trail.push_back({x, depbegin, depend});
-    bytes += sizeof(entry);
     return true;
 }
 
@@ -143,7 +144,6 @@ bool ksolver::propagate(frame& f) {
 void ksolver::undo(frame& f, std::uint32_t trailsize) {
     for (std::size_t i = f.trail.size(); i-- > trailsize;)
         stamp[f.trail[i].node] = 0;
-    bytes -= (f.trail.size() - trailsize) * sizeof(entry);
     f.trail.resize(trailsize);
     f.head = trailsize;
 }
@@ -171,7 +171,6 @@ bool ksolver::resolve(frame& f) {
     if (level + 1 < f.choices.size()) ++backjumps;
     const choice c = f.choices[level];
     undo(f, c.trailsize);
-    bytes -= (f.arena.size() - c.arenasize) * 4;
     f.arena.resize(c.arenasize);
     f.ors.resize(c.ors);
     f.choices.resize(level);
@@ -206,7 +205,6 @@ void ksolver::branch(frame& f, std::uint32_t o) {
                          static_cast<std::uint32_t>(f.arena.size()),
                          static_cast<std::uint32_t>(f.ors.size()), pick});
     f.arena.push_back(static_cast<std::int32_t>(f.label.size() + f.choices.size() - 1));
-    bytes += 4;
     const auto at = static_cast<std::uint32_t>(f.arena.size());
     if (!assign(f, pick, at - 1, at)) throw std::logic_error("ksolver: a choice is decided");
 }
@@ -378,7 +376,6 @@ bool ksolver::count(frame& f) {
         if (!f.choices.empty()) {
             const choice c = f.choices[0];
             undo(f, c.trailsize);
-            bytes -= (f.arena.size() - c.arenasize) * 4;
             f.arena.resize(c.arenasize);
             f.ors.resize(c.ors);
             f.choices.clear();
@@ -405,7 +402,7 @@ void ksolver::buildsuccessors(frame& f) {
             members.push_back({graph.sub(f.trail[b].node), b});
         std::stable_sort(members.begin(), members.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        successor s{v.index, {}, {}};
+        successor s{v.index, labelvector(counting), labelvector(counting)};
         for (const auto& [node, source] : members)
             if (s.label.empty() || s.label.back() != node) {
                 s.label.push_back(node);
@@ -477,13 +474,11 @@ ksolver::step ksolver::advance(frame& f) {
 }
 
 std::uint32_t ksolver::makeworld(const frame& f) {
-    world w;
+    world& w = worlds.emplace_back(counting);
     for (const entry& e : f.trail)
         if (graph.at(e.node).k == formulagraph::k_atom) w.atoms.push_back(graph.at(e.node).index);
-    w.edges = f.edges;
-    // Each vector's block costs the allocator's overhead too.
-    bytes += sizeof(world) + 2 * blockoverhead + w.atoms.capacity() * 4 + w.edges.capacity() * 8;
-    worlds.push_back(std::move(w));
+    w.atoms.shrink_to_fit();
+    w.edges.assign(f.edges.begin(), f.edges.end());
     ++worldsmade;
     return static_cast<std::uint32_t>(worlds.size() - 1);
 }
@@ -496,36 +491,29 @@ ksolver::outcome ksolver::solve(std::uint32_t root) {
     stamp.assign(graph.size(), 0);
     where.assign(graph.size(), 0);
     try {
-        pushframe({root});
+        pushframe(labelvector({root}, counting));
         for (;;) {
             frame& f = frames.back();
             const step s = advance(f);
             if (s == step::child) {
-                std::vector<std::uint32_t> label = f.successors[f.next].label;
+                labelvector label = f.successors[f.next].label;
                 pushframe(std::move(label));
                 continue;
             }
             std::uint32_t made = 0;
-            std::vector<std::uint32_t> core;
+            labelvector core(counting);
             if (s == step::satisfied) {
                 made = makeworld(f);
-                if (settings.satcache) {
-                    bytes += f.label.size() * 4 + nodeoverhead + blockoverhead;
-                    satisfied.emplace(f.label, made);
-                }
+                if (settings.satcache) satisfied.emplace(f.label, made);
             } else {
                 for (std::int32_t i : conflict)
                     core.push_back(f.label[static_cast<std::size_t>(i)]);
                 std::sort(core.begin(), core.end());
                 if (settings.unsatcache) {
-                    bytes += (f.label.size() + core.size() * 2) * 4 + 2 * nodeoverhead +
-                             4 * blockoverhead;
                     refuted.emplace(f.label, core);
                     refuted.emplace(core, core);
                 }
             }
-            bytes -= sizeof(frame) + f.label.size() * 4 + f.trail.size() * sizeof(entry) +
-                     f.arena.size() * 4;
             frames.pop_back();
             if (frames.empty()) {
                 rootworld = made;
@@ -566,17 +554,21 @@ ksolver::outcome ksolver::model(kripkemodel& m) const {
                 order.push_back(to);
             }
     if (settings.memory > 0) {
-        // The strings of the atoms, the pairs, and the checker's values of the formula there.
-        std::size_t need = bytes + graph.footprint();
+        // On top of what the search holds, for each world: the model's list of atom names and
+        // its pairs (grown by doubling); the check counts its own tables.
+        std::size_t need = bytes + graph.footprint() + order.size() * 8;
         for (std::uint32_t w : order)
-            need += 3 * blockoverhead + worlds[w].atoms.size() * 48 + worlds[w].edges.size() * 48 +
-                    graph.size() / 4;
+            need += sizeof(std::vector<std::string>) + blockoverhead +
+                    worlds[w].atoms.size() * sizeof(std::string) +
+                    worlds[w].edges.size() * 2 * sizeof(std::pair<std::size_t, std::size_t>);
         if (need > settings.memory) return outcome::memoryout;
     }
     m.worlds = order.size();
     m.root = 0;
+    m.true_atoms.reserve(order.size());
     for (std::uint32_t w : order) {
         std::vector<std::string> atoms;
+        atoms.reserve(worlds[w].atoms.size());
         for (std::uint32_t a : worlds[w].atoms)
             atoms.push_back(graph.atomname(a));
         std::sort(atoms.begin(), atoms.end());

@@ -1,6 +1,7 @@
 #ifndef MODALREPL_KSOLVER_H
 #define MODALREPL_KSOLVER_H
 
+#include "countingallocator.h"
 #include "decider.h"
 #include "formulagraph.h"
 #include "kripkemodel.h"
@@ -8,8 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace modal {
@@ -34,6 +37,14 @@ class ksolver {
     std::uint64_t worldsmade = 0, branches = 0, backjumps = 0, cachehits = 0;
 
   private:
+    // Every block of the search's containers is counted here, for the memory limit: declared
+    // before them, so that it is there before they are and after they are gone.
+    std::size_t bytes = 0;
+    countingallocator<char> counting{&bytes};
+
+    using labelvector = countedvector<std::uint32_t>;
+    using edgevector = countedvector<std::pair<std::uint32_t, std::uint32_t>>;
+
     // A formula true in a world, and the choices and label members it depends on: the
     // elements arena[depbegin, depend) of its frame, label indices below the label's size,
     // choice levels above.
@@ -45,35 +56,41 @@ class ksolver {
     };
     struct successor {
         std::uint32_t agent;
-        std::vector<std::uint32_t> label;
+        labelvector label;
         // For each member of the label, the trail index of the box or diamond that gave it.
-        std::vector<std::uint32_t> sources;
+        labelvector sources;
     };
     struct frame {
-        std::uint64_t serial;
-        std::vector<std::uint32_t> label;
-        std::vector<entry> trail;
-        std::vector<std::int32_t> arena;
-        std::vector<choice> choices;
+        explicit frame(const countingallocator<char>& a)
+            : label(a), trail(a), arena(a), choices(a), ors(a), successors(a), edges(a) {}
+        std::uint64_t serial = 0;
+        labelvector label;
+        countedvector<entry> trail;
+        countedvector<std::int32_t> arena;
+        countedvector<choice> choices;
         // Trail indices of the disjunctions.
-        std::vector<std::uint32_t> ors;
+        labelvector ors;
         std::size_t head = 0;
         // Branches made in this world, and whether its clauses have been counted.
         std::uint32_t branched = 0;
         bool counted = false;
         bool conflicted = false;
         bool modal = false;
-        std::vector<successor> successors;
+        countedvector<successor> successors;
         std::size_t next = 0;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+        edgevector edges;
     };
     struct world {
-        std::vector<std::uint32_t> atoms;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+        explicit world(const countingallocator<char>& a) : atoms(a), edges(a) {}
+        labelvector atoms;
+        edgevector edges;
     };
     struct labelhash {
-        std::size_t operator()(const std::vector<std::uint32_t>& v) const;
+        std::size_t operator()(const labelvector& v) const;
     };
+    template <class V>
+    using labelmap = std::unordered_map<labelvector, V, labelhash, std::equal_to<labelvector>,
+                                        countingallocator<std::pair<const labelvector, V>>>;
     enum class step { child, satisfied, refuted };
     struct halt {
         outcome why;
@@ -82,25 +99,24 @@ class ksolver {
     formulagraph& graph;
     const decidersettings& settings;
     std::chrono::steady_clock::time_point deadline;
-    std::deque<frame> frames;
+    std::deque<frame, countingallocator<frame>> frames;
     std::uint64_t serials = 0;
     // stamp[x] is the serial of the frame in which x is true, if it is the frame at work;
     // where[x] then is its index in that frame's trail.
-    std::vector<std::uint64_t> stamp;
-    std::vector<std::uint32_t> where;
-    std::vector<std::int32_t> conflict;
+    countedvector<std::uint64_t> stamp;
+    labelvector where;
+    countedvector<std::int32_t> conflict;
     // For depsof: marked[v] == marking when v is in the set being made.
-    std::vector<std::uint32_t> marked;
+    labelvector marked;
     std::uint32_t marking = 0;
-    std::vector<world> worlds;
+    countedvector<world> worlds;
     std::uint32_t rootworld = 0;
-    std::unordered_map<std::vector<std::uint32_t>, std::uint32_t, labelhash> satisfied;
-    std::unordered_map<std::vector<std::uint32_t>, std::vector<std::uint32_t>, labelhash> refuted;
-    std::size_t bytes = 0;
+    labelmap<std::uint32_t> satisfied;
+    labelmap<labelvector> refuted;
     std::uint64_t ticks = 0;
 
     void tick();
-    void pushframe(std::vector<std::uint32_t>&& label);
+    void pushframe(labelvector&& label);
     void restore(frame& f);
     bool truein(const frame& f, std::uint32_t x) const { return stamp[x] == f.serial; }
     // Moves `conflict`, sorted and without repeats, to the end of f's arena; returns where it

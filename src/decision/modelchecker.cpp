@@ -23,12 +23,13 @@ constexpr int atomop = -1;
 
 } // namespace
 
-modelchecker::modelchecker(const kripkemodel& m) : model(m) {
+modelchecker::modelchecker(const kripkemodel& m, std::size_t budget) : model(m), budget(budget) {
     if (m.worlds == 0 || m.root >= m.worlds || m.true_atoms.size() != m.worlds ||
         m.worlds > std::numeric_limits<std::uint32_t>::max())
         throw std::invalid_argument("model: the root or the atom lists do not fit its worlds");
     for (const auto& [name, pairs] : m.edges) {
         auto& out = successors[name];
+        spend(m.worlds * sizeof(out[0]) + pairs.size() * 8);
         out.assign(m.worlds, {});
         for (const auto& [from, to] : pairs) {
             if (from >= m.worlds || to >= m.worlds)
@@ -36,9 +37,15 @@ modelchecker::modelchecker(const kripkemodel& m) : model(m) {
             out[from].push_back(static_cast<std::uint32_t>(to));
         }
     }
+    spend(m.worlds * sizeof(none[0]));
     none.assign(m.worlds, {});
     keys.assign(1024, empty);
     values.assign(1024, 0);
+}
+
+void modelchecker::spend(std::size_t bytes) {
+    used += bytes;
+    if (budget > 0 && used > budget) throw overbudget{};
 }
 
 bool modelchecker::atom(const std::string& name, std::size_t world) const {
@@ -93,6 +100,8 @@ std::uint32_t modelchecker::number(const form& top) {
         auto [it, fresh] = numbers.try_emplace({s.op, s.left, s.right, name},
                                                static_cast<std::uint32_t>(subformulas.size()));
         if (fresh) {
+            // The map's node with its key, and the entry.
+            spend(128 + sizeof(subformula));
             s.name = &std::get<3>(it->first);
             if (m) {
                 auto found = successors.find(name);
@@ -116,6 +125,7 @@ std::uint8_t* modelchecker::slot(std::uint32_t sub, std::uint32_t world, bool ma
         if (!make) return nullptr;
         if (2 * (filled + 1) > keys.size()) {
             // Grow, and place every value again.
+            spend(keys.size() * 2 * (sizeof(keys[0]) + sizeof(values[0])));
             std::vector<std::uint64_t> oldkeys(keys.size() * 2, empty);
             std::vector<std::uint8_t> oldvalues(keys.size() * 2, 0);
             oldkeys.swap(keys);
@@ -150,17 +160,33 @@ void modelchecker::store(std::uint32_t sub, std::uint32_t world, bool value) {
         return;
     }
     const std::size_t at = std::size_t{sub} * model.worlds + world;
-    if (at / 4 >= bits.size()) bits.resize(std::max(at / 4 + 1, 2 * bits.size()), 0);
+    if (at / 4 >= bits.size()) {
+        const std::size_t size = std::max(at / 4 + 1, 2 * bits.size());
+        spend(size - bits.size());
+        bits.resize(size, 0);
+    }
     bits[at / 4] = static_cast<std::uint8_t>(bits[at / 4] | ((value ? 2 : 1) << (2 * (at % 4))));
 }
 
 bool modelchecker::holds(const form& f, std::size_t w) {
     if (w >= model.worlds) throw std::invalid_argument("model: no such world");
     const std::uint32_t top = number(f);
-    // Two bits for each pair while they come to no more than 64 MiB; chosen at the first
-    // formula, whose values the later ones find where it left them.
-    if (filled == 0 && bits.empty())
-        dense = subformulas.size() * model.worlds <= (std::size_t{1} << 28);
+    // Two bits for each pair while they come to no more than 64 MiB, or to no more than the
+    // model's lists of atoms take, and to no more than half of what is left of the budget (a
+    // hash table of what is asked for otherwise); chosen at the first formula, whose values
+    // the later ones find where it left them.
+    if (filled == 0 && bits.empty()) {
+        std::size_t atombytes = 0;
+        for (const auto& atoms : model.true_atoms)
+            atombytes += atoms.size() * sizeof(std::string);
+        const std::size_t bytes = subformulas.size() * model.worlds / 4 + 1;
+        dense = bytes <= std::max(std::size_t{1} << 26, atombytes) &&
+                (budget == 0 || used + bytes <= budget / 2);
+        if (dense) {
+            spend(bytes);
+            bits.assign(bytes, 0);
+        }
+    }
     // Operands are evaluated one at a time, and only until the value is settled: a conjunct
     // that is false, a successor where a box's operand is false, and so on.
     struct task {

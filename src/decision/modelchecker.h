@@ -19,7 +19,11 @@ namespace modal {
 // and evaluates each subformula, equal ones once, only at the worlds where it is asked for.
 class modelchecker {
   public:
-    explicit modelchecker(const kripkemodel& m);
+    // Thrown where the checker's tables would take more than its budget.
+    struct overbudget {};
+
+    // With a budget, the bytes that the checker's own tables may take (0 for no limit).
+    explicit modelchecker(const kripkemodel& m, std::size_t budget = 0);
 
     // Whether `f` is true at `world`. Throws std::invalid_argument for a model whose root,
     // edges or atom lists do not fit its number of worlds.
@@ -50,7 +54,10 @@ class modelchecker {
     std::vector<std::uint64_t> keys;
     std::vector<std::uint8_t> values;
     std::size_t filled = 0;
+    // The bytes that the tables take, roughly, and the most they may.
+    std::size_t used = 0, budget;
 
+    void spend(std::size_t bytes);
     std::uint32_t number(const form& f);
     std::uint8_t* slot(std::uint32_t sub, std::uint32_t world, bool make);
     // -1 for a value not known yet.
