@@ -42,7 +42,9 @@ struct decision {
 struct decidersettings {
     // Wall-clock seconds for one decision; 0 for no limit.
     double seconds = 0;
-    // Bytes that the search may hold, roughly; 0 for no limit.
+    // Bytes that a decision may hold on the heap: the search's blocks and the formula's graph,
+    // counted with malloc's overhead, then the model and the check's tables; the formula as
+    // read and the caller's own are not counted. 0 for no limit.
     std::size_t memory = 0;
     // Set from another thread to stop a decision under way, which then answers stopped.
     const std::atomic<bool>* stop = nullptr;
