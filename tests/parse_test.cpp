@@ -6,6 +6,7 @@
 #include "program.h"
 #include "readers/notationtable.h"
 #include "readers/parse.h"
+#include "readertesting.h"
 #include "repeat.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@
 using namespace modal;
 
 namespace {
-
-std::string prefix(const form& f) {
-    std::string text;
-    f.appendprefix(text);
-    return text;
-}
 
 form only(const std::string& text, const std::string& notation = "modal") {
     parseresult r = parse(text, notation);
@@ -53,7 +48,7 @@ void expectasmodalfmt(const std::string& text, const std::string& notation) {
     if (r.ok()) {
         std::string written;
         for (const formulareader::entry& e : r.formulas())
-            written += prefix(e.formula) + "\n";
+            written += prefixof(e.formula) + "\n";
         EXPECT_EQ(written, run.out);
     } else {
         EXPECT_TRUE(r.formulas().empty());
@@ -84,13 +79,13 @@ TEST(Parse, GivesWhatModalfmtGives) {
 }
 
 TEST(Parse, NeedsNoSemicolonAfterTheLastFormula) {
-    EXPECT_EQ(prefix(only("p & [a]q")), "&( p, [ a ]( q ) )");
-    EXPECT_EQ(prefix(only("  <>p // a comment\n")), "< #1 >( p )");
-    EXPECT_EQ(prefix(only("RETURN ~p")), "~( p )");
+    EXPECT_EQ(prefixof(only("p & [a]q")), "&( p, [ a ]( q ) )");
+    EXPECT_EQ(prefixof(only("  <>p // a comment\n")), "< #1 >( p )");
+    EXPECT_EQ(prefixof(only("RETURN ~p")), "~( p )");
     parseresult two = parse("$x = p; $x | q; NNF(~$x)");
     ASSERT_TRUE(two);
     ASSERT_EQ(two.formulas().size(), 2u);
-    EXPECT_EQ(prefix(two.formulas()[1].formula), "~( p )");
+    EXPECT_EQ(prefixof(two.formulas()[1].formula), "~( p )");
     // A command already ended, or an empty text, has no formula added.
     EXPECT_EQ(parse("p;\n").formulas().size(), 1u);
     EXPECT_TRUE(parse("").ok());

@@ -6,6 +6,7 @@
 #include "randomformula.h"
 #include "readers/tptpreader.h"
 #include "readers/unicodereader.h"
+#include "readertesting.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@ using namespace modal;
 
 namespace {
 
-std::string prefix(const form& f) {
-    std::string text;
-    f.appendprefix(text);
-    return text;
-}
-
 // Writes random formulas one per line in `n`, reads them back with `Reader` and compares.
 template <typename Reader> void expectreadsback(notation& n) {
     std::mt19937 random(20261225);
@@ -31,7 +26,7 @@ template <typename Reader> void expectreadsback(notation& n) {
     std::ostringstream text;
     for (int i = 0; i < 3000; ++i) {
         form f = randomformula(random, 1 + i % 8);
-        originals.push_back(prefix(f));
+        originals.push_back(prefixof(f));
         n.write(f, text);
         text << '\n';
     }
@@ -43,7 +38,7 @@ template <typename Reader> void expectreadsback(notation& n) {
     std::size_t i = 0;
     while (auto e = reader.next()) {
         ASSERT_LT(i, originals.size());
-        ASSERT_EQ(prefix(e->formula), originals[i]) << "formula " << i + 1;
+        ASSERT_EQ(prefixof(e->formula), originals[i]) << "formula " << i + 1;
         ++i;
     }
     EXPECT_EQ(i, originals.size());

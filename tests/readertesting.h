@@ -16,6 +16,13 @@
 
 namespace {
 
+// A formula in the prefix form that modalrepl echoes.
+inline std::string prefixof(const modal::form& f) {
+    std::string text;
+    f.appendprefix(text);
+    return text;
+}
+
 // What a reader made of an input: each formula in prefix form, and each error as
 // "LINE:COLUMN: MESSAGE", in the order in which they came.
 struct readout {
@@ -43,9 +50,7 @@ template <typename Reader> readout readall(const std::string& text) {
                              e.message);
     };
     while (auto e = reader.next()) {
-        std::string prefix;
-        e->formula.appendprefix(prefix);
-        out.formulas.push_back(prefix);
+        out.formulas.push_back(prefixof(e->formula));
         out.labels.push_back(e->name + " " + e->role);
     }
     return out;
@@ -106,9 +111,7 @@ void expectstreams(const std::string& header, const std::string& piece,
     for (int i = 0; i < 3; ++i) {
         auto e = reader.next();
         ASSERT_TRUE(e.has_value());
-        std::string prefix;
-        e->formula.appendprefix(prefix);
-        EXPECT_EQ(prefix, expected);
+        EXPECT_EQ(prefixof(e->formula), expected);
     }
     EXPECT_TRUE(errors.empty());
     EXPECT_LT(buffer.handedout, header.size() + 100 * piece.size());

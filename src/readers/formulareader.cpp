@@ -43,6 +43,12 @@ std::uint64_t formulareader::printable(scanner& in, std::uint64_t i, textplace a
                                        std::string_view where) {
     const int c = in.at(i);
     if (controlbyte(c)) fail("control " + bytename(c) + " in " + std::string(where), at);
+    return utf8character(in, i, at, where);
+}
+
+std::uint64_t formulareader::utf8character(scanner& in, std::uint64_t i, textplace at,
+                                           std::string_view where) {
+    const int c = in.at(i);
     const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
     if (length == 0) fail(bytename(c) + " in " + std::string(where) + " is not UTF-8", at);
     return length;

@@ -54,6 +54,47 @@ class formulareader {
     // byte or a byte that is not UTF-8, naming the piece as `where`.
     static std::uint64_t printable(scanner& in, std::uint64_t i, textplace at,
                                    std::string_view where);
+    // The length of the UTF-8 character at position i of `in`, as printable does, but for a
+    // piece of text in which control bytes are allowed or have been ruled out.
+    static std::uint64_t utf8character(scanner& in, std::uint64_t i, textplace at,
+                                       std::string_view where);
+    // The value of the hexadecimal digit c, or -1 where c is none.
+    static int hexdigit(int c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    }
+    // In a notation of one formula a line, which goes on over a line end while the formula is
+    // incomplete: takes the blanks and line ends at the front, and returns true where what
+    // `parser` holds ends there, at a line end or at the end of the input. `ended` is then the
+    // formula, or none at the end of an input with no more formulas.
+    static bool linespace(scanner& in, precedenceparser& parser, std::optional<entry>& ended) {
+        static constexpr filereader::charset blanks = scanner::charsetof(scanner::blank);
+        for (;;) {
+            const int c = in.at(0);
+            if (c == '\n') {
+                if (parser.complete()) {
+                    ended = finished(parser, in.place(), "the end of the line");
+                    in.take(1);
+                    return true;
+                }
+                in.take(1);
+            } else if (c == scanner::end) {
+                if (!parser.empty()) ended = finished(parser, in.place(), "the end of the input");
+                return true;
+            } else if (scanner::blank(static_cast<char>(c))) {
+                in.takeplain(in.runend(1, blanks));
+            } else {
+                return false;
+            }
+        }
+    }
+    // Takes the characters at the front up to the first that is not in `inside`, and that one.
+    static void skippast(scanner& in, const filereader::charset& inside) {
+        in.takeplain(in.runend(0, inside));
+        if (in.at(0) != scanner::end) in.take(1);
+    }
     // The agent that the modal language names by the number `digits`: "#" and its value
     // modulo 2^32, so that [3]p of every notation is one modality.
     static agent numbered(std::string_view digits);

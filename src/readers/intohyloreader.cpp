@@ -1,17 +1,15 @@
 #include "intohyloreader.h"
 
+#include "lwbreader.h"
+
 #include <string_view>
 
 namespace modal {
 
 namespace {
 
-using grouping = precedenceparser::grouping;
-const precedenceparser::connective conjunction{"&", op_and, 4, grouping::left};
-const precedenceparser::connective disjunction{"v", op_or, 3, grouping::left};
-const precedenceparser::connective bar{"|", op_or, 3, grouping::left};
-const precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
-const precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
+// InToHyLo's other spelling of v.
+constexpr precedenceparser::connective bar{"|", op_or, 3, precedenceparser::grouping::left};
 
 constexpr bool white(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -78,11 +76,7 @@ void intohyloreader::skipsignature() {
 void intohyloreader::word(textplace at) {
     const std::uint64_t n = in.runend(1, wordchars);
     const std::string_view text = in.text(n);
-    if (text == "v")
-        parser.binary(disjunction, at);
-    else if (text == "true" || text == "false")
-        parser.operand(form(text[0] == 't' ? op_true : op_false), at, text);
-    else if (text == "A" || text == "E")
+    if (text == "A" || text == "E")
         fail(outside("the global modality " + std::string(text)), at);
     else if (text == "down")
         fail(outside("the binder down"), at);
@@ -90,7 +84,7 @@ void intohyloreader::word(textplace at) {
         fail(outside("the nominal " + std::string(text)), at);
     else if (text == "begin" || text == "end" || text == "signature")
         fail("missing ';' before '" + std::string(text) + "'", at);
-    else
+    else if (!lwbsyntax::sharedword(parser, text, at))
         parser.operand(form(std::string(text)), at, text);
     in.takeplain(n);
 }
@@ -149,28 +143,16 @@ std::optional<formulareader::entry> intohyloreader::read() {
             in.takeplain(1);
             return e;
         }
-        case '~': parser.negation(at, "~"); break;
-        case '&': parser.binary(conjunction, at); break;
         case '|': parser.binary(bar, at); break;
-        case '(': parser.open(at); break;
-        case ')': parser.close(at); break;
         case '@': fail(outside("the satisfaction operator @"), at);
         case '[': modality(op_box, ']', at); continue;
-        case '-':
-            if (in.at(1) != '>') unexpected(in);
-            parser.binary(implication, at);
-            in.takeplain(2);
-            continue;
-        case '<':
-            if (in.at(1) == '-' && in.at(2) == '>') {
-                parser.binary(equivalence, at);
-                in.takeplain(3);
+        default: {
+            if (!scanner::letter(static_cast<char>(c))) {
+                if (lwbsyntax::symbol(in, parser, at)) continue;
+                if (c != '<') unexpected(in);
+                modality(op_dia, '>', at);
                 continue;
             }
-            modality(op_dia, '>', at);
-            continue;
-        default: {
-            if (!scanner::letter(static_cast<char>(c))) unexpected(in);
             const std::uint64_t n = in.runend(1, wordchars);
             if (in.text(n) == "end") {
                 inblock = false;

@@ -13,13 +13,6 @@ constexpr filereader::charset plainchars =
     scanner::charsetof([](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 
-int hexvalue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 void appendutf8(std::uint32_t code, std::string& text) {
     if (code < 0x80) {
         text += static_cast<char>(code);
@@ -77,7 +70,7 @@ std::uint64_t jsonreader::unicodeescape(std::uint64_t i, std::string& text, text
     auto code = [&](std::uint64_t from) {
         int value = 0;
         for (std::uint64_t k = 0; k < 4; ++k) {
-            const int digit = hexvalue(in.at(from + k));
+            const int digit = hexdigit(in.at(from + k));
             if (digit < 0) fail("expected four hex digits after '\\u'", at);
             value = value * 16 + digit;
         }
@@ -132,9 +125,9 @@ std::string jsonreader::string() {
             }
             continue;
         }
+        // DEL stands for itself in JSON.
         if (c < 0x20) fail("control " + bytename(c) + " in a string", here);
-        const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
-        if (length == 0) fail(bytename(c) + " in a string is not UTF-8", here);
+        const std::uint64_t length = utf8character(in, i, here, "a string");
         text += in.text(i + length).substr(i);
         i += length;
     }
@@ -337,8 +330,7 @@ std::optional<formulareader::entry> jsonreader::read() {
 
 // The rest of the line: formulas are written one per line.
 void jsonreader::skipformula() {
-    in.takeplain(in.runend(0, notlineend));
-    if (in.at(0) != scanner::end) in.take(1);
+    skippast(in, notlineend);
 }
 
 } // namespace modal

@@ -6,12 +6,6 @@ namespace modal {
 
 namespace {
 
-using grouping = precedenceparser::grouping;
-const precedenceparser::connective conjunction{"&", op_and, 4, grouping::left};
-const precedenceparser::connective disjunction{"v", op_or, 3, grouping::left};
-const precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
-const precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
-
 constexpr bool inside(char c) {
     return c != ';' && c != '\n';
 }
@@ -32,28 +26,54 @@ std::string_view modalindex(std::string_view word) {
 
 } // namespace
 
+bool lwbsyntax::symbol(scanner& in, precedenceparser& parser, textplace at) {
+    std::uint64_t length = 1;
+    switch (in.at(0)) {
+    case '~': parser.negation(at, "~"); break;
+    case '&': parser.binary(conjunction, at); break;
+    case '(': parser.open(at); break;
+    case ')': parser.close(at); break;
+    case '-':
+        if (in.at(1) != '>') return false;
+        parser.binary(implication, at);
+        length = 2;
+        break;
+    case '<':
+        if (in.at(1) != '-' || in.at(2) != '>') return false;
+        parser.binary(equivalence, at);
+        length = 3;
+        break;
+    default: return false;
+    }
+    in.takeplain(length);
+    return true;
+}
+
+bool lwbsyntax::sharedword(precedenceparser& parser, std::string_view text, textplace at) {
+    if (text == "v")
+        parser.binary(disjunction, at);
+    else if (text == "true" || text == "false")
+        parser.operand(form(text[0] == 't' ? op_true : op_false), at, text);
+    else
+        return false;
+    return true;
+}
+
 lwbreader::lwbreader(std::istream& stream, const std::string& filename)
     : in(stream, filename), unindexed(agent::unindexed()) {}
 
 void lwbreader::word(textplace at) {
     const std::uint64_t n = in.runend(1, wordchars);
     const std::string_view text = in.text(n);
-    if (text == "v") {
-        parser.binary(disjunction, at);
-    } else if (text == "true" || text == "false") {
-        parser.operand(form(text[0] == 't' ? op_true : op_false), at, text);
-    } else if (text.starts_with("box") || text.starts_with("dia")) {
-        const logop op = text[0] == 'b' ? op_box : op_dia;
-        std::string_view digits = modalindex(text);
-        if (text.size() == 3)
-            parser.modality(op, unindexed, at, text);
-        else if (!digits.empty())
-            parser.modality(op, numbered(digits), at, text);
-        else
-            parser.operand(form(std::string(text)), at, text);
-    } else {
+    const bool modality = text.starts_with("box") || text.starts_with("dia");
+    const std::string_view digits = modality ? modalindex(text) : std::string_view();
+    const logop op = text[0] == 'b' ? op_box : op_dia;
+    if (modality && text.size() == 3)
+        parser.modality(op, unindexed, at, text);
+    else if (!digits.empty())
+        parser.modality(op, numbered(digits), at, text);
+    else if (!lwbsyntax::sharedword(parser, text, at))
         parser.operand(form(std::string(text)), at, text);
-    }
     in.takeplain(n);
 }
 
@@ -99,8 +119,8 @@ bool lwbreader::layoutline() {
     return false;
 }
 
-formulareader::entry lwbreader::labelled(entry e) {
-    if (!label.empty()) e.name = title.empty() ? label : title + "_" + label;
+std::optional<formulareader::entry> lwbreader::labelled(std::optional<entry> e) {
+    if (e && !label.empty()) e->name = title.empty() ? label : title + "_" + label;
     label.clear();
     return e;
 }
@@ -108,66 +128,33 @@ formulareader::entry lwbreader::labelled(entry e) {
 std::optional<formulareader::entry> lwbreader::read() {
     parser.clear();
     label.clear();
-    for (;;) {
+    for (std::optional<entry> ended;;) {
+        if (linespace(in, parser, ended)) return labelled(std::move(ended));
         const int c = in.at(0);
         const textplace at = in.place();
-        if (parser.empty() && c != scanner::end && wordchars[static_cast<unsigned char>(c)]) {
+        if (parser.empty() && wordchars[static_cast<unsigned char>(c)]) {
             const bool taken = layoutline();
             first = false;
             if (taken) continue;
         }
-        switch (c) {
-        case scanner::end:
-            if (parser.empty()) return std::nullopt;
-            return labelled(finished(parser, at, "the end of the input"));
-        case '\n':
-            if (parser.complete()) {
-                entry e = labelled(finished(parser, at, "the end of the line"));
-                in.take(1);
-                return e;
-            }
-            in.take(1);
-            continue;
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\v':
-        case '\f': in.takeplain(in.runend(1, blanks)); continue;
-        case ';': {
+        if (c == ';') {
             if (parser.empty()) {
                 in.takeplain(1);
                 continue;
             }
-            entry e = labelled(finished(parser, at, "';'"));
+            std::optional<entry> e = labelled(finished(parser, at, "';'"));
             in.takeplain(1);
             return e;
         }
-        case '~': parser.negation(at, "~"); break;
-        case '&': parser.binary(conjunction, at); break;
-        case '(': parser.open(at); break;
-        case ')': parser.close(at); break;
-        case '-':
-            if (in.at(1) != '>') unexpected(in);
-            parser.binary(implication, at);
-            in.takeplain(2);
-            continue;
-        case '<':
-            if (in.at(1) != '-' || in.at(2) != '>') unexpected(in);
-            parser.binary(equivalence, at);
-            in.takeplain(3);
-            continue;
-        default:
-            if (!scanner::letter(static_cast<char>(c))) unexpected(in);
+        if (scanner::letter(static_cast<char>(c)))
             word(at);
-            continue;
-        }
-        in.takeplain(1);
+        else if (!lwbsyntax::symbol(in, parser, at))
+            unexpected(in);
     }
 }
 
 void lwbreader::skipformula() {
-    in.takeplain(in.runend(0, insideformula));
-    if (in.at(0) != scanner::end) in.take(1);
+    skippast(in, insideformula);
 }
 
 } // namespace modal

@@ -7,8 +7,26 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace modal {
+
+// What LWB's notation and InToHyLo's share: the connectives ~ & v -> <->, which bind alike,
+// and the words v, true and false.
+namespace lwbsyntax {
+
+inline constexpr precedenceparser::connective conjunction{"&", op_and, 4, grouping::left};
+inline constexpr precedenceparser::connective disjunction{"v", op_or, 3, grouping::left};
+inline constexpr precedenceparser::connective implication{"->", op_imp, 2, grouping::right};
+inline constexpr precedenceparser::connective equivalence{"<->", op_equiv, 1, grouping::right};
+
+// Hands the token of ~ & ( ) -> or <-> at the front of `in`, which is at `at`, to `parser`
+// and takes it; whether one was there.
+bool symbol(scanner& in, precedenceparser& parser, textplace at);
+// Hands the word `text` at `at` to `parser` if it is v, true or false; whether it was.
+bool sharedword(precedenceparser& parser, std::string_view text, textplace at);
+
+} // namespace lwbsyntax
 
 // Formulas as the Logics Workbench writes them: ~ & v -> <->, true and false, box and dia,
 // one formula per line or several separated by ;. A formula goes on over the next line while
@@ -38,7 +56,7 @@ class lwbreader : public formulareader {
     void word(textplace at);
     // Takes a line or a label of the benchmark layout at the front, if one is there.
     bool layoutline();
-    entry labelled(entry e);
+    std::optional<entry> labelled(std::optional<entry> e);
 
   public:
     lwbreader(std::istream& stream, const std::string& filename);

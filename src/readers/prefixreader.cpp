@@ -11,13 +11,6 @@ constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);
 constexpr filereader::charset blanks = scanner::charsetof(scanner::blank);
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 
-int hexvalue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 prefixreader::prefixreader(std::istream& stream, const std::string& filename)
@@ -61,17 +54,15 @@ std::string prefixreader::quoted() {
                 i += 2;
                 continue;
             }
-            const int high = escaped == 'x' ? hexvalue(in.at(i + 2)) : -1;
-            const int low = high < 0 ? -1 : hexvalue(in.at(i + 3));
+            const int high = escaped == 'x' ? hexdigit(in.at(i + 2)) : -1;
+            const int low = high < 0 ? -1 : hexdigit(in.at(i + 3));
             if (low < 0)
                 fail("in a quoted name, '\\' escapes only '\\', ''' and a byte as \\xHH", here);
             text += static_cast<char>(high * 16 + low);
             i += 4;
             continue;
         }
-        if (c < 0x20 || c == 0x7F) fail("control " + bytename(c) + " in a quoted name", here);
-        const std::uint64_t length = c < 0x80 ? 1 : in.character(i);
-        if (length == 0) fail(bytename(c) + " in a quoted name is not UTF-8", here);
+        const std::uint64_t length = printable(in, i, here, "a quoted name");
         text += in.text(i + length).substr(i);
         i += length;
     }
@@ -191,8 +182,7 @@ std::optional<formulareader::entry> prefixreader::read() {
 
 // The rest of the line: formulas are written one per line.
 void prefixreader::skipformula() {
-    in.takeplain(in.runend(0, notlineend));
-    if (in.at(0) != scanner::end) in.take(1);
+    skippast(in, notlineend);
 }
 
 } // namespace modal

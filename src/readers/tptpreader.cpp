@@ -155,6 +155,20 @@ agent tptpreader::index() {
     return ag;
 }
 
+// After the name of a modality in braces: its index in parentheses, if it has one, and the
+// closing brace.
+agent tptpreader::braceindex() {
+    skipblank();
+    agent ag = unindexed;
+    if (in.at(0) == '(') {
+        in.takeplain(1);
+        ag = index();
+        expect(')', "missing ')' after the index of the modality");
+    }
+    expect('}', "missing '}' after the modality");
+    return ag;
+}
+
 // {$box} @, {$dia(#a)} @ and the like, at the {.
 void tptpreader::modality(textplace at) {
     in.takeplain(1);
@@ -172,14 +186,7 @@ void tptpreader::modality(textplace at) {
                  "': only $box, $dia, $necessary, $possible, $knows and $believes are read",
              in.place());
     in.takeplain(n);
-    skipblank();
-    agent ag = unindexed;
-    if (in.at(0) == '(') {
-        in.takeplain(1);
-        ag = index();
-        expect(')', "missing ')' after the index of the modality");
-    }
-    expect('}', "missing '}' after the modality");
+    const agent ag = braceindex();
     expect('@', "missing '@' after the modality");
     parser.modality(op, ag, at, op == op_box ? "{$box}" : "{$dia}");
 }
@@ -266,14 +273,7 @@ void tptpreader::logicline() {
                     const textplace where = in.place();
                     in.takeplain(1);
                     dollarword("a modality");
-                    skipblank();
-                    agent ag = unindexed;
-                    if (in.at(0) == '(') {
-                        in.takeplain(1);
-                        ag = index();
-                        expect(')', "missing ')' after the index of the modality");
-                    }
-                    expect('}', "missing '}' after the modality");
+                    const agent ag = braceindex();
                     expect('=', "missing '==' after the modality");
                     expect('=', "missing '==' after the modality");
                     if (in.at(0) == '[') fail("a modality has one system", where);

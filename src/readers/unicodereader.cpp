@@ -119,26 +119,11 @@ void unicodereader::indexedmodality(logop op, std::uint64_t opening, std::string
 
 std::optional<formulareader::entry> unicodereader::read() {
     parser.clear();
-    for (;;) {
+    for (std::optional<entry> ended;;) {
+        if (linespace(in, parser, ended)) return ended;
         const int c = in.at(0);
         const textplace at = in.place();
         switch (c) {
-        case scanner::end:
-            if (parser.empty()) return std::nullopt;
-            return finished(parser, at, "the end of the input");
-        case '\n':
-            if (parser.complete()) {
-                entry e = finished(parser, at, "the end of the line");
-                in.take(1);
-                return e;
-            }
-            in.take(1);
-            continue;
-        case ' ':
-        case '\t':
-        case '\r':
-        case '\v':
-        case '\f': in.takeplain(in.runend(1, blanks)); continue;
         case 0xC2:
             if (in.at(1) != 0xAC) unexpected(in);
             parser.negation(at, "¬");
@@ -162,8 +147,7 @@ std::optional<formulareader::entry> unicodereader::read() {
 }
 
 void unicodereader::skipformula() {
-    in.takeplain(in.runend(0, notlineend));
-    if (in.at(0) != scanner::end) in.take(1);
+    skippast(in, notlineend);
 }
 
 } // namespace modal
