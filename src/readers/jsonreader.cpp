@@ -1,5 +1,8 @@
 #include "jsonreader.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace modal {
@@ -42,20 +45,49 @@ constexpr operatorname operatornames[] = {
     {"and", op_and, 2},     {"or", op_or, 2},     {"imp", op_imp, 2},
     {"equiv", op_equiv, 2}, {"box", op_box, 1},   {"dia", op_dia, 1},
 };
+// What "op" names besides the operators: nothing yet, a variable, or a name that is none.
+constexpr int noop = -1;
+constexpr int varop = static_cast<int>(std::size(operatornames));
+constexpr int unknownop = varop + 1;
+
+int operatorcode(std::string_view name) {
+    if (name.empty()) return noop;
+    if (name == "var") return varop;
+    for (std::size_t i = 0; i < std::size(operatornames); ++i)
+        if (operatornames[i].name == name) return static_cast<int>(i);
+    return unknownop;
+}
+
+// The keys of an object.
+enum key : int {
+    key_op,
+    key_args,
+    key_name,
+    key_agent,
+    key_role,
+    key_logic,
+    key_formula,
+    key_other
+};
+
+int keycode(std::string_view name) {
+    static constexpr std::string_view keys[] = {"op",   "args",  "name",   "agent",
+                                                "role", "logic", "formula"};
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        if (keys[i] == name) return static_cast<int>(i);
+    return key_other;
+}
 
 } // namespace
 
 jsonreader::jsonreader(std::istream& stream, const std::string& filename) : in(stream, filename) {}
 
-void jsonreader::skipblank() {
-    for (;;) {
-        const int c = in.at(0);
+void jsonreader::skipmore() {
+    for (int c = in.at(0); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = in.at(0)) {
         if (c == '\n')
             in.take(1);
-        else if (c == ' ' || c == '\t' || c == '\r')
-            in.takeplain(1);
         else
-            return;
+            in.takeplain(1);
     }
 }
 
@@ -95,8 +127,19 @@ std::uint64_t jsonreader::unicodeescape(std::uint64_t i, std::string& text, text
     return i + 5;
 }
 
+std::uint64_t jsonreader::plainend() {
+    if (in.at(0) != '"') return 0;
+    const std::uint64_t end = in.runend(1, plainchars);
+    return in.at(end) == '"' ? end : 0;
+}
+
 std::string jsonreader::string() {
     skipblank();
+    if (const std::uint64_t end = plainend()) {
+        std::string text(in.text(end).substr(1));
+        in.takeplain(end + 1);
+        return text;
+    }
     const textplace at = in.place();
     if (in.at(0) != '"') fail("expected a string", at);
     std::string text;
@@ -179,39 +222,80 @@ std::shared_ptr<const logic> jsonreader::logicvalue() {
     return std::make_shared<const logic>(std::move(declaring));
 }
 
-std::string jsonreader::key() {
+int jsonreader::key() {
     skipblank();
-    std::string text;
-    const std::uint64_t end = in.at(0) == '"' ? in.runend(1, plainchars) : 0;
-    if (end > 0 && in.at(end) == '"') {
-        text = in.text(end).substr(1);
+    // The keys of the operators as modalfmt writes them, with their ':'.
+    static constexpr std::string_view written[] = {
+        "\"op\":", "\"args\":", "\"name\":", "\"agent\":"};
+    static constexpr int writtenkey[] = {key_op, key_args, key_name, key_agent};
+    for (std::size_t k = 0; k < std::size(written); ++k) {
+        if (ahead(written[k])) {
+            in.takeplain(written[k].size());
+            skipblank();
+            return writtenkey[k];
+        }
+    }
+    int code;
+    if (const std::uint64_t end = plainend()) {
+        const std::string_view text = in.text(end).substr(1);
+        code = keycode(text);
+        if (code == key_other) unknownkey = text;
         in.takeplain(end + 1);
     } else {
-        text = string();
+        std::string text = string();
+        code = keycode(text);
+        if (code == key_other) unknownkey = std::move(text);
     }
     expect(':', "':' after the key");
     skipblank();
-    return text;
+    return code;
+}
+
+void jsonreader::open(textplace at) {
+    if (depth == objects.size()) objects.emplace_back();
+    object& o = objects[depth++];
+    o.at = at;
+    o.op = noop;
+    o.first = operands.size();
+    o.hasname = false;
+    o.inargs = false;
+    o.ag.reset();
+    o.name.clear();
 }
 
 bool jsonreader::member() {
-    const std::string key = this->key();
+    const int key = this->key();
     const textplace at = in.place();
-    object& o = objects.back();
-    if (key == "op") {
+    object& o = objects[depth - 1];
+    switch (key) {
+    case key_op:
         // The operator's name as it stands, when it has no escapes.
-        const std::uint64_t end = in.at(0) == '"' ? in.runend(1, plainchars) : 0;
-        if (end > 0 && in.at(end) == '"') {
-            o.op = in.text(end).substr(1);
+        if (const std::uint64_t end = plainend()) {
+            const std::string_view name = in.text(end).substr(1);
+            o.op = operatorcode(name);
+            if (o.op == unknownop) o.unknown = name;
             in.takeplain(end + 1);
         } else {
-            o.op = string();
+            std::string name = string();
+            o.op = operatorcode(name);
+            if (o.op == unknownop) o.unknown = std::move(name);
         }
-    } else if (key == "name") {
-        o.name = string();
-    } else if (key == "role") {
-        o.role = string();
-    } else if (key == "agent") {
+        break;
+    case key_name:
+        if (const std::uint64_t end = plainend()) {
+            o.name = in.text(end).substr(1);
+            in.takeplain(end + 1);
+        } else {
+            o.name = string();
+        }
+        o.hasname = true;
+        break;
+    case key_role: {
+        std::string text = string();
+        if (depth == 1) role = std::move(text);
+        break;
+    }
+    case key_agent:
         if (scanner::digit(static_cast<char>(in.at(0)))) {
             const std::uint64_t n = in.runend(1, digitchars);
             o.ag = numbered(in.text(n));
@@ -219,9 +303,13 @@ bool jsonreader::member() {
         } else {
             o.ag = agent(string());
         }
-    } else if (key == "logic") {
-        o.declared = logicvalue();
-    } else if (key == "args") {
+        break;
+    case key_logic: {
+        std::shared_ptr<const logic> value = logicvalue();
+        if (depth == 1) declared = std::move(value);
+        break;
+    }
+    case key_args:
         expect('[', "'[' before the operands");
         skipblank();
         if (in.at(0) == ']') {
@@ -230,47 +318,53 @@ bool jsonreader::member() {
         }
         o.inargs = true;
         expect('{', "'{' before an operand");
-        objects.push_back({in.place(), {}, {}, {}, {}, false, {}, {}, {}});
+        open(in.place());
         return true;
-    } else if (key == "formula") {
-        if (objects.size() > 1) fail("a formula inside a formula", at);
+    case key_formula:
+        if (depth > 1) fail("a formula inside a formula", at);
         expect('{', "'{' before the formula");
-        objects.push_back({in.place(), {}, {}, {}, {}, false, {}, {}, {}});
+        open(in.place());
         return true;
-    } else {
-        fail("unknown key '" + key + "'", at);
+    default: fail("unknown key '" + unknownkey + "'", at);
     }
     return false;
 }
 
 form jsonreader::close() {
-    object o = std::move(objects.back());
-    objects.pop_back();
-    if (o.op == "var") {
-        if (!o.name || !o.args.empty()) fail("a variable has a name and no operands", o.at);
-        return form(std::move(*o.name));
+    object& o = objects[--depth];
+    const std::size_t count = operands.size() - o.first;
+    if (o.op == varop) {
+        if (!o.hasname || count != 0) fail("a variable has a name and no operands", o.at);
+        return form(std::string(o.name));
     }
-    for (const operatorname& n : operatornames) {
-        if (n.name != o.op) continue;
-        if (o.args.size() != n.operands)
-            fail("'" + o.op + "' takes " + std::to_string(n.operands) + " operands", o.at);
-        const bool modality = n.op == op_box || n.op == op_dia;
-        if (o.ag && !modality) fail("only a modality has an agent", o.at);
-        if (n.operands == 0) return form(n.op);
-        if (modality) return form(n.op, o.ag ? *o.ag : agent::unindexed(), std::move(o.args[0]));
-        if (n.operands == 1) return form(n.op, std::move(o.args[0]));
-        return form(n.op, std::move(o.args[0]), std::move(o.args[1]));
-    }
-    fail(o.op.empty() ? "an object without \"op\"" : "unknown operator '" + o.op + "'", o.at);
+    if (o.op == noop) fail("an object without \"op\"", o.at);
+    if (o.op == unknownop) fail("unknown operator '" + o.unknown + "'", o.at);
+    const operatorname& n = operatornames[o.op];
+    if (count != n.operands)
+        fail("'" + std::string(n.name) + "' takes " + std::to_string(n.operands) + " operands",
+             o.at);
+    const bool modality = n.op == op_box || n.op == op_dia;
+    if (o.ag && !modality) fail("only a modality has an agent", o.at);
+    if (n.operands == 0) return form(n.op);
+    form made = modality ? form(n.op, o.ag ? *o.ag : agent::unindexed(), std::move(operands.back()))
+                : n.operands == 1
+                    ? form(n.op, std::move(operands.back()))
+                    : form(n.op, std::move(operands[o.first]), std::move(operands.back()));
+    operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(o.first), operands.end());
+    return made;
 }
 
 std::optional<formulareader::entry> jsonreader::read() {
-    objects.clear();
+    depth = 0;
+    operands.clear();
+    formula.reset();
+    role.reset();
+    declared.reset();
     skipblank();
     if (in.at(0) == scanner::end) return std::nullopt;
     const textplace start = in.place();
     expect('{', "'{' at the start of a formula");
-    objects.push_back({start, {}, {}, {}, {}, false, {}, {}, {}});
+    open(start);
     // Right after '{' an object may close at once (to be an error there); after a value, a
     // ',' or the '}' that closes it follows.
     bool fresh = true;
@@ -292,32 +386,31 @@ std::optional<formulareader::entry> jsonreader::read() {
         in.takeplain(1);
         fresh = false;
         aftervalue = true;
-        if (objects.size() == 1) {
-            object& top = objects.back();
+        if (depth == 1) {
+            const object& top = objects[0];
             annotation about;
             about.at = start;
-            if (!top.formula) return entry(close(), std::move(about));
-            if (!top.op.empty() || top.ag || !top.args.empty())
+            if (!formula) return entry(close(), std::move(about));
+            if (top.op != noop || top.ag || operands.size() > top.first)
                 fail("an annotated formula has no operator of its own", start);
-            about.name = top.name.value_or("");
-            about.role = top.role.value_or("");
-            if (top.declared) about.logic = top.declared;
-            form f = std::move(*top.formula);
-            objects.clear();
-            return entry(std::move(f), std::move(about));
+            if (top.hasname) about.name = top.name;
+            about.role = role.value_or("");
+            if (declared) about.logic = declared;
+            depth = 0;
+            return entry(std::move(*formula), std::move(about));
         }
         form made = close();
-        object& parent = objects.back();
+        object& parent = objects[depth - 1];
         if (!parent.inargs) {
-            parent.formula = std::move(made);
+            formula = std::move(made);
             continue;
         }
-        parent.args.push_back(std::move(made));
+        operands.push_back(std::move(made));
         skipblank();
         if (in.at(0) == ',') {
             in.takeplain(1);
             expect('{', "'{' before an operand");
-            objects.push_back({in.place(), {}, {}, {}, {}, false, {}, {}, {}});
+            open(in.place());
             fresh = true;
             aftervalue = false;
             continue;

@@ -4,9 +4,13 @@
 #include "formulareader.h"
 #include "scanner.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace modal {
@@ -21,29 +25,56 @@ namespace modal {
 // The nesting is kept on a stack of the reader's own, so that it is limited by memory alone.
 class jsonreader : public formulareader {
     scanner in;
-    // An object being read: what its keys gave so far.
+    // An object being read: what its keys gave so far. Its operands are on `operands`, from
+    // `first` on.
     struct object {
         textplace at;
-        std::string op;
-        std::optional<std::string> name;
+        // What "op" named: an index into the table of operators, or one of the values below.
+        int op;
+        std::size_t first;
+        bool hasname;
+        bool inargs;
         std::optional<agent> ag;
-        std::vector<form> args;
-        bool inargs = false;
-        std::optional<form> formula;
-        std::optional<std::string> role;
-        std::shared_ptr<const ::modal::logic> declared;
+        std::string name;
+        // The name in "op" when it names no operator.
+        std::string unknown;
     };
+    // The objects being read are objects[0, depth): the others keep their strings' storage
+    // for the next ones.
     std::vector<object> objects;
+    std::size_t depth = 0;
+    std::vector<form> operands;
+    // What the outermost object gives of an annotated formula.
+    std::optional<form> formula;
+    std::optional<std::string> role;
+    std::shared_ptr<const ::modal::logic> declared;
 
-    void skipblank();
+    // Takes white space. What modalfmt writes has none, and costs no call.
+    void skipblank() {
+        if (in.at(0) <= ' ') skipmore();
+    }
+    void skipmore();
+    // Whether the text at the front is `text`.
+    bool ahead(std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (in.at(i) != static_cast<unsigned char>(text[i])) return false;
+        return true;
+    }
     void expect(char c, const char* what);
+    // Where the string at the front ends, its closing quote, when it has no escapes and no byte
+    // that is not printable ASCII; 0 where it has or where no string is there.
+    std::uint64_t plainend();
     std::string string();
-    // The key at the front, which it takes with the ':' after it: most keys have no escapes,
-    // and are looked at where they stand.
-    std::string key();
+    // The key at the front, which it takes with the ':' after it and the blanks after that:
+    // most keys have no escapes, and are looked at where they stand. One that no object has
+    // is put in `unknownkey`.
+    int key();
+    std::string unknownkey;
     // The codes of \uXXXX after the backslash at i, which it reads; returns the position after.
     std::uint64_t unicodeescape(std::uint64_t i, std::string& text, textplace at);
     std::shared_ptr<const ::modal::logic> logicvalue();
+    // Opens an object, whose '{' is taken, on top of the others.
+    void open(textplace at);
     // Reads one key of the object on top and its value; true if the value is an object that
     // has been opened on top of it.
     bool member();

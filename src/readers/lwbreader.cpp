@@ -26,39 +26,6 @@ std::string_view modalindex(std::string_view word) {
 
 } // namespace
 
-bool lwbsyntax::symbol(scanner& in, precedenceparser& parser, textplace at) {
-    std::uint64_t length = 1;
-    switch (in.at(0)) {
-    case '~': parser.negation(at, "~"); break;
-    case '&': parser.binary(conjunction, at); break;
-    case '(': parser.open(at); break;
-    case ')': parser.close(at); break;
-    case '-':
-        if (in.at(1) != '>') return false;
-        parser.binary(implication, at);
-        length = 2;
-        break;
-    case '<':
-        if (in.at(1) != '-' || in.at(2) != '>') return false;
-        parser.binary(equivalence, at);
-        length = 3;
-        break;
-    default: return false;
-    }
-    in.takeplain(length);
-    return true;
-}
-
-bool lwbsyntax::sharedword(precedenceparser& parser, std::string_view text, textplace at) {
-    if (text == "v")
-        parser.binary(disjunction, at);
-    else if (text == "true" || text == "false")
-        parser.operand(form(text[0] == 't' ? op_true : op_false), at, text);
-    else
-        return false;
-    return true;
-}
-
 lwbreader::lwbreader(std::istream& stream, const std::string& filename)
     : in(stream, filename), unindexed(agent::unindexed()) {}
 

@@ -5,6 +5,7 @@
 #include "precedenceparser.h"
 #include "scanner.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -22,9 +23,39 @@ inline constexpr precedenceparser::connective equivalence{"<->", op_equiv, 1, gr
 
 // Hands the token of ~ & ( ) -> or <-> at the front of `in`, which is at `at`, to `parser`
 // and takes it; whether one was there.
-bool symbol(scanner& in, precedenceparser& parser, textplace at);
+inline bool symbol(scanner& in, precedenceparser& parser, textplace at) {
+    std::uint64_t length = 1;
+    switch (in.at(0)) {
+    case '~': parser.negation(at, "~"); break;
+    case '&': parser.binary(conjunction, at); break;
+    case '(': parser.open(at); break;
+    case ')': parser.close(at); break;
+    case '-':
+        if (in.at(1) != '>') return false;
+        parser.binary(implication, at);
+        length = 2;
+        break;
+    case '<':
+        if (in.at(1) != '-' || in.at(2) != '>') return false;
+        parser.binary(equivalence, at);
+        length = 3;
+        break;
+    default: return false;
+    }
+    in.takeplain(length);
+    return true;
+}
+
 // Hands the word `text` at `at` to `parser` if it is v, true or false; whether it was.
-bool sharedword(precedenceparser& parser, std::string_view text, textplace at);
+inline bool sharedword(precedenceparser& parser, std::string_view text, textplace at) {
+    if (text == "v")
+        parser.binary(disjunction, at);
+    else if (text == "true" || text == "false")
+        parser.operand(form(text[0] == 't' ? op_true : op_false), at, text);
+    else
+        return false;
+    return true;
+}
 
 } // namespace lwbsyntax
 

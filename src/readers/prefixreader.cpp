@@ -16,7 +16,17 @@ constexpr filereader::charset notlineend = scanner::charsetof([](char c) { retur
 prefixreader::prefixreader(std::istream& stream, const std::string& filename)
     : in(stream, filename) {}
 
+// Mostly there is a blank or nothing: those cost no call.
 void prefixreader::skipblank() {
+    int c = in.at(0);
+    if (c == ' ') {
+        in.takeplain(1);
+        c = in.at(0);
+    }
+    if (c == '\n' || (c != scanner::end && scanner::blank(static_cast<char>(c)))) skipmore();
+}
+
+void prefixreader::skipmore() {
     for (;;) {
         const int c = in.at(0);
         if (c == '\n')

@@ -28,7 +28,9 @@ class prefixreader : public formulareader {
     std::vector<pending> operators;
     std::vector<form> operands;
 
+    // Takes white space, line ends too.
     void skipblank();
+    void skipmore();
     void expect(char c, const char* what);
     std::string quoted();
     agent modalagent();

@@ -48,7 +48,17 @@ std::string outside(std::string_view construct) {
 tptpreader::tptpreader(std::istream& stream, const std::string& filename)
     : in(stream, filename), unindexed(agent::unindexed()), declared(logic::K()) {}
 
+// Mostly there is a blank or nothing: those cost no call.
 void tptpreader::skipblank() {
+    int c = in.at(0);
+    if (c == ' ') {
+        in.takeplain(1);
+        c = in.at(0);
+    }
+    if (c != scanner::end && blankstarts[static_cast<unsigned char>(c)]) skipmore();
+}
+
+void tptpreader::skipmore() {
     for (;;) {
         const int c = in.at(0);
         if (c == scanner::end || !blankstarts[static_cast<unsigned char>(c)]) return;

@@ -39,7 +39,9 @@ class tptpreader : public formulareader {
     // The logic of the formulas from here on.
     std::shared_ptr<const ::modal::logic> declared;
 
+    // Takes white space and comments; fails on a comment without its end.
     void skipblank();
+    void skipmore();
     void expect(char c, std::string_view what);
     std::string lowerword(std::string_view what);
     std::string name();
