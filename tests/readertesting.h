@@ -34,7 +34,7 @@ struct readout {
 };
 
 // The number of bytes before line `line`, column `column` of `text`.
-std::uint64_t byteoffset(const std::string& text, modal::textplace at) {
+inline std::uint64_t byteoffset(const std::string& text, modal::textplace at) {
     std::uint64_t offset = 0;
     for (std::uint64_t line = 1; line < at.line; ++line)
         offset = text.find('\n', offset) + 1;

@@ -224,18 +224,30 @@ std::shared_ptr<const logic> jsonreader::logicvalue() {
 
 int jsonreader::key() {
     skipblank();
-    // The keys of the operators as modalfmt writes them, with their ':'.
-    static constexpr std::string_view written[] = {
-        "\"op\":", "\"args\":", "\"name\":", "\"agent\":"};
-    static constexpr int writtenkey[] = {key_op, key_args, key_name, key_agent};
-    for (std::size_t k = 0; k < std::size(written); ++k) {
-        if (ahead(written[k])) {
-            in.takeplain(written[k].size());
-            skipblank();
-            return writtenkey[k];
-        }
+    // The keys of the operators as modalfmt writes them, with their ':', by the letter after
+    // the quote.
+    std::string_view written;
+    int code = key_other;
+    switch (in.at(1)) {
+    case 'o':
+        written = "\"op\":";
+        code = key_op;
+        break;
+    case 'a':
+        written = in.at(2) == 'r' ? "\"args\":" : "\"agent\":";
+        code = in.at(2) == 'r' ? key_args : key_agent;
+        break;
+    case 'n':
+        written = "\"name\":";
+        code = key_name;
+        break;
+    default: break;
     }
-    int code;
+    if (!written.empty() && ahead(written)) {
+        in.takeplain(written.size());
+        skipblank();
+        return code;
+    }
     if (const std::uint64_t end = plainend()) {
         const std::string_view text = in.text(end).substr(1);
         code = keycode(text);

@@ -56,9 +56,7 @@ class jsonreader : public formulareader {
     void skipmore();
     // Whether the text at the front is `text`.
     bool ahead(std::string_view text) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (in.at(i) != static_cast<unsigned char>(text[i])) return false;
-        return true;
+        return in.at(text.size() - 1) != scanner::end && in.text(text.size()) == text;
     }
     void expect(char c, const char* what);
     // Where the string at the front ends, its closing quote, when it has no escapes and no byte
