@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -18,21 +17,18 @@ namespace modal {
 // with the place of the front. Only what has been looked at and not yet taken is held, so a
 // reader holds no more than its longest token.
 //
-// Looking and taking go through the reader's window, the characters that it and the stream
-// buffer have ready, which costs no read and no call: what is taken there is handed back to
-// the reader in one piece when the window runs out, and only then does the reader read more.
+// Looking and taking go through the reader's ready characters, which costs no read and no
+// call: what is taken there is consumed from the reader in one piece when they run out, and
+// only then does the reader read more.
 class scanner {
-    std::streambuf* source;
     filereader reader;
-    // The window: [start, last) as the reader showed it, of which [start, front) is taken.
-    const char* start;
+    // The ready characters, from the front on.
     const char* front;
     const char* last;
     textplace here;
 
-    void refresh();
-    // Gives the reader the taken characters and looks at its window again.
-    void handback();
+    // Consumes the taken characters from the reader, and has it extend what is ready to n.
+    bool extend(std::uint64_t n);
     int slowat(std::uint64_t i);
     std::uint64_t slowrunend(std::uint64_t i, const filereader::charset& fits);
     void countlines(std::uint64_t n);

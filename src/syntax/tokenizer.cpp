@@ -109,184 +109,113 @@ std::size_t scan(std::string_view text, std::size_t i, const filereader::charset
     return i;
 }
 
-// Commits the white space in front of a token, once the decision needs more than the window:
-// what the reader reads next then goes behind the token's own characters only. `taken`
-// counts the white space and what the decision has looked at behind it.
-[[gnu::noinline]] void settle(filereader& reader, std::uint64_t lined, std::uint64_t white,
-                              std::uint64_t taken) {
-    reader.pass(lined, white, taken);
-}
-
-// The reader's window once it has a character at i, if the input has one: what has() reads.
-[[gnu::noinline]] std::string_view widened(filereader& reader, std::uint64_t i) {
-    std::string_view w = reader.window();
-    if (i < w.size()) return w;
-    reader.has(i + 1);
-    return reader.window();
-}
-
-// A run that fills the window from i on goes on among what the reader reads next: the reader
-// takes the window, as has() would, and finds the end of the run in one call.
+// A run that goes on to the end of the ready characters from i on goes on among what the
+// reader reads next.
 [[gnu::noinline]] std::uint64_t longrunend(filereader& reader, std::uint64_t i,
                                            const filereader::charset& fits) {
-    reader.hold(i);
-    return reader.runend(i, fits);
+    while (reader.extend(i + 1)) {
+        i = scan(std::string_view(reader.cursor(), reader.ready()), i, fits);
+        if (i < reader.ready()) break;
+    }
+    return i;
 }
 
 } // namespace
 
-// The characters that decide a token. They are looked at in the reader's window, which costs
-// no read; only a decision that needs a character beyond it has the reader read, as has()
-// does. The white space in front of the token is part of the window until the token is taken,
-// so that both are committed in one step; positions count from the token's first character.
-// seen() is the number of characters the decision looked at there: what has() would have
-// taken for it, and what taking the token takes from the stream. A plain value that nothing
-// else holds on to, so that it lives in registers; its members are inlined even on cold paths,
-// where a call would give its address away.
+// The characters that decide a token, where it needs more than are ready: the white space in
+// front of it is consumed first, and the reader is asked to extend the ready characters as
+// far as the decision looks, so that positions count from the token's first character.
+// seen() is the number of characters the decision looked at there, which taking the token
+// takes from the stream. A plain value that nothing else holds on to, so that it lives in
+// registers; its members are inlined even on cold paths, where a call would give its address
+// away.
 class tokenizer::lookahead {
     filereader* reader;
-    std::string_view w;
     std::uint64_t looked = 0;
-    // The white space in front of w, in the window and not yet committed.
-    std::uint64_t blanks = 0;
-    // How many of them go up to the last newline among them: only those need lines counted.
-    std::uint64_t lined = 0;
 
-    // The decision needs the reader: the white space goes first.
-    [[gnu::always_inline]] void settleblanks() {
-        if (blanks > 0) {
-            settle(*reader, lined, blanks, blanks + looked);
-            blanks = 0;
-            lined = 0;
-        }
+    [[gnu::always_inline]] std::string_view ready() const {
+        return {reader->cursor(), static_cast<std::size_t>(reader->ready())};
     }
 
   public:
-    static constexpr bool lent = false;
+    static constexpr bool readyonly = false;
 
-    [[gnu::always_inline]] explicit lookahead(filereader& r) : reader(&r), w(r.window()) {}
-    [[gnu::always_inline]] explicit lookahead(tokenizer& t) : lookahead(t.reader) {}
+    [[gnu::always_inline]] explicit lookahead(tokenizer& t) : reader(&t.reader) {}
 
-    // Skips the white space in front of the token: 1 if a token follows, 0 at the end of the
-    // input. The token's place is where it starts.
+    // Consumes the white space in front of the token, however long it is: 1 if a token
+    // follows, 0 at the end of the input. The token's place is where it starts.
     [[gnu::always_inline]] int begin(tokenizer& t) {
-        bool more = has(0);
-        if (more && opened.kind[static_cast<unsigned char>(at(0))] == opening::blank) {
-            std::uint64_t last = 0;
-            std::uint64_t n = whiterun(last);
-            if (n == size()) {
-                t.skiplongwhite();
-                *this = lookahead(t.reader);
-                more = has(0);
-            } else {
-                skip(n, last);
+        for (;;) {
+            const std::string_view w = ready();
+            const std::uint64_t n = scan(w, 0, whitechars);
+            if (n < w.size()) {
+                reader->moveto(w.data() + n, w.data() + n + 1);
+                looked = 1;
+                break;
             }
+            reader->moveto(w.data() + n, w.data() + n);
+            if (!reader->extend(1)) break;
         }
-        t.tokenstart = t.reader.offset() + white();
-        return more ? 1 : 0;
+        t.tokenstart = reader->offset();
+        return looked > 0 ? 1 : 0;
     }
 
     // Whether there is a character at i. A decision asks for its positions in increasing order.
     [[gnu::always_inline]] bool has(std::uint64_t i) {
-        if (i >= w.size()) {
-            settleblanks();
-            w = widened(*reader, i);
-            if (i >= w.size()) return false;
-        }
+        if (!reader->extend(i + 1)) return false;
         looked = i + 1;
         return true;
     }
-    [[gnu::always_inline]] char at(std::uint64_t i) const { return w[i]; }
+    [[gnu::always_inline]] char at(std::uint64_t i) const { return reader->cursor()[i]; }
     // 1 if the character at i is c, 0 if it is not or the input ends first.
     [[gnu::always_inline]] int is(std::uint64_t i, char c) { return has(i) && at(i) == c; }
     // The first position from i on whose character does not fit, or where the input ends.
     [[gnu::always_inline]] std::uint64_t runend(std::uint64_t i, const filereader::charset& fits) {
-        std::uint64_t n = scan(w, i, fits);
-        if (n == w.size()) {
-            settleblanks();
-            n = longrunend(*reader, n, fits);
-            w = reader->window();
-            looked = n < w.size() ? n + 1 : n;
-            return n;
-        }
-        looked = n + 1;
+        std::uint64_t n = scan(ready(), i, fits);
+        if (n == reader->ready()) n = longrunend(*reader, n, fits);
+        looked = n < reader->ready() ? n + 1 : n;
         return n;
     }
     // A run never goes on beyond what the reader can read.
     [[gnu::always_inline]] bool cut(std::uint64_t) const { return false; }
     // The first n characters, for as long as nothing is read.
-    [[gnu::always_inline]] std::string_view text(std::uint64_t n) const { return w.substr(0, n); }
+    [[gnu::always_inline]] std::string_view text(std::uint64_t n) const {
+        return ready().substr(0, n);
+    }
     [[gnu::always_inline]] std::uint64_t seen() const { return looked; }
-    // How many characters of white space the reader holds in front of the token.
-    [[gnu::always_inline]] std::uint64_t white() const { return blanks; }
-    // Where the run from i on ends in the window, or its size: the run may go on beyond it.
-    [[gnu::always_inline]] std::uint64_t fitting(std::uint64_t i,
-                                                 const filereader::charset& fits) const {
-        return scan(w, i, fits);
-    }
-    [[gnu::always_inline]] std::uint64_t size() const { return w.size(); }
-    // Where the run of white space from 0 on ends in the window, or its size; `last` becomes
-    // the position behind its last newline, if it has one.
-    [[gnu::always_inline]] std::uint64_t whiterun(std::uint64_t& last) const {
-        if (w[0] == '\n') last = 1;
-        std::uint64_t i = 1;
-        for (; i < w.size(); ++i) {
-            const char c = w[i];
-            if (!whitechars[static_cast<unsigned char>(c)]) break;
-            if (c == '\n') last = i + 1;
-        }
-        return i;
-    }
-
-    // The first n characters are white space, whose last newline is the l-th character (0 if
-    // none), and the token starts behind them, where its first character has been seen.
-    [[gnu::always_inline]] void skip(std::uint64_t n, std::uint64_t l) {
-        w.remove_prefix(n);
-        blanks = n;
-        lined = l;
-        looked = 1;
-    }
-    // Takes the white space and the token's first n characters, and what was looked at to
-    // decide it.
+    // Takes the token's first n characters, and what was looked at to decide it.
     [[gnu::always_inline]] void take(std::uint64_t n) const {
-        reader->pass(lined, blanks + n, blanks + looked);
+        const char* p = reader->cursor();
+        reader->moveto(p + n, p + looked);
     }
-    // Commits the white space only, for a token that the reader takes by itself.
-    [[gnu::always_inline]] void takewhite() {
-        reader->pass(lined, blanks, blanks + looked);
-        blanks = 0;
-        lined = 0;
+    // Takes what was looked at from the stream and consumes nothing, for a token that the
+    // reader hands over by itself.
+    [[gnu::always_inline]] void hold() const {
+        const char* p = reader->cursor();
+        reader->moveto(p, p + looked);
     }
 };
 
-// The characters that get() decides a token on: the reader's lent cursor, up to the end of the
-// characters ready in the stream buffer. Looking costs no call; where a decision needs a
-// character beyond them, it says so (-1 from begin and is, true from cut), and the token is
-// left to slowget(). Only the stream buffer's read position follows what was looked at.
+// The characters that get() decides a token on: the ready ones, up to their end. Looking costs
+// no call; where a decision needs a character beyond them, it says so (-1 from begin and is,
+// true from cut), and the token is left to slowget(), which consumes nothing of this one.
 class tokenizer::cursor {
     tokenizer* t;
-    char* p;
-    char* const end;
+    const char* p;
+    const char* const end;
     std::size_t room = 0;
     std::uint64_t looked = 1;
-    // The newlines in the white space in front of the token, and where the last one ends.
-    std::uint64_t newlines = 0;
-    const char* after = nullptr;
 
   public:
-    static constexpr bool lent = true;
+    static constexpr bool readyonly = true;
 
     [[gnu::always_inline]] explicit cursor(tokenizer& t)
-        : t(&t), p(t.reader.cursor()), end(t.reader.cursorend()) {}
+        : t(&t), p(t.reader.cursor()), end(t.reader.readyend()) {}
 
     [[gnu::always_inline]] int begin(tokenizer&) {
         if (p == end) return -1;
         if (opened.kind[static_cast<unsigned char>(*p)] == opening::blank) {
             do {
-                if (*p == '\n') {
-                    ++newlines;
-                    after = p + 1;
-                }
                 if (++p == end) return -1;
             } while (white(*p));
         }
@@ -309,9 +238,9 @@ class tokenizer::cursor {
     [[gnu::always_inline]] std::string_view text(std::uint64_t n) const {
         return {p, static_cast<std::size_t>(n)};
     }
+    // Consumes the white space and the token's first n characters.
     [[gnu::always_inline]] void take(std::uint64_t n) {
         filereader& reader = t->reader;
-        if (newlines > 0) reader.lines(newlines, after);
         t->tokenstart = reader.offsetat(p);
         reader.moveto(p + n, p + looked);
     }
@@ -332,20 +261,6 @@ symbol tokenizer::word(std::string_view text) {
 // A long name: handed over rather than copied where the reader holds it in storage of its own.
 symbol tokenizer::longword(std::uint64_t n) {
     return symbol(sym_ID, reader.committext(n));
-}
-
-// A run of white space that fills the window, and what follows it while that is white too.
-// Committed as it is seen, so that a run of any length takes no room. What is taken from the
-// stream, and when, is what has() would take for the whole run and the character after it.
-void tokenizer::skiplongwhite() {
-    for (;;) {
-        lookahead in(reader);
-        if (!in.has(0)) return;
-        std::uint64_t n = in.fitting(0, whitechars);
-        bool ends = n < in.size();
-        reader.pass(n, n, ends ? n + 1 : n);
-        if (ends) return;
-    }
 }
 
 // The "*" of "/*" cannot serve as the "*" of "*/", so the search starts behind it. The length
@@ -373,22 +288,23 @@ std::uint64_t tokenizer::linecomment(lookahead& in) {
 }
 
 // Skips the comment that starts at the front, a "/", if one does. If none does, nothing is
-// committed, but what the search looked at is taken, as has() would have taken it.
+// consumed, but what the search looked at is taken from the stream.
 bool tokenizer::comment() {
-    lookahead in(reader);
+    lookahead in(*this);
     std::uint64_t n = 0;
     if (in.has(1)) n = in.at(1) == '*' ? blockcomment(in) : in.at(1) == '/' ? linecomment(in) : 0;
     // The "/" itself counts as seen.
-    reader.hold(std::max<std::uint64_t>(in.seen(), 1));
+    const char* p = reader.cursor();
+    reader.moveto(p, p + std::max<std::uint64_t>(in.seen(), 1));
     if (n == 0) return false;
-    reader.commit(n);
+    reader.moveto(p + n, p + n);
     return true;
 }
 
 // Every kind of token is decided here, in one place, on the characters that `In` shows: by
-// get() on the reader's lent cursor, without a call, and by decide() on a lookahead through
-// the reader for the tokens that need more than the cursor shows (and the rarer ones, which
-// the cursor leaves to it as well).
+// get() on the reader's ready characters, without a call, and by decide() on a lookahead that
+// has the reader extend them, for the tokens that need more than are ready (and the rarer
+// ones, which the cursor leaves to it as well).
 template <typename In> [[gnu::always_inline]] inline symbol tokenizer::recognise() {
     for (;;) {
         In in(*this);
@@ -406,10 +322,10 @@ template <typename In> [[gnu::always_inline]] inline symbol tokenizer::recognise
             const std::uint64_t n = in.runend(1, wordchars);
             if (in.cut(n)) return slowget();
             if (n >= filereader::longtext) {
-                if constexpr (In::lent)
+                if constexpr (In::readyonly)
                     return slowget();
                 else {
-                    in.takewhite();
+                    in.hold();
                     return longword(n);
                 }
             }
@@ -446,19 +362,18 @@ template <typename In> [[gnu::always_inline]] inline symbol tokenizer::recognise
                 in.take(dia ? 2 : 1);
                 return symbol(dia ? sym_DIA : sym_DIASTART);
             }
-            if constexpr (In::lent)
+            if constexpr (In::readyonly)
                 return slowget();
             else {
                 if (first == '$') {
                     if (in.has(1) && letter(in.at(1))) {
                         std::uint64_t n = in.runend(2, wordchars);
-                        in.takewhite();
+                        in.hold();
                         metavars[1] = metavars[0];
                         metavars[0] = {tokenline(), tokencolumn(), tokenstart};
                         return symbol(sym_METAVAR, reader.committext(n));
                     }
                 } else if (first == '/') {
-                    in.takewhite();
                     // The search goes on from the reader, which holds what it looked at
                     // afterwards.
                     if (comment()) continue;
@@ -488,14 +403,10 @@ template <typename In> [[gnu::always_inline]] inline symbol tokenizer::recognise
     return recognise<cursor>();
 }
 
-// A token decided by the reader's own members: the cursor is settled first and lent again
-// for the next token. Cold, so that get() is laid out and given its registers for the
-// cursor's paths.
+// A token that needs more than the ready characters, or a rare one. Cold, so that get() is
+// laid out and given its registers for the cursor's paths.
 [[gnu::noinline, gnu::cold]] symbol tokenizer::slowget() {
-    reader.settle();
-    symbol s = decide();
-    reader.lend();
-    return s;
+    return decide();
 }
 
 symbol tokenizer::decide() {

@@ -32,8 +32,8 @@ class tokenizer {
     };
     place metavars[2];
 
-    // The characters that a token's decision looks at (tokenizer.cpp): the reader's lent
-    // cursor, or a lookahead through the reader.
+    // The characters that a token's decision looks at (tokenizer.cpp): the reader's ready
+    // characters, or a lookahead that has the reader extend them.
     class cursor;
     class lookahead;
     template <typename In> symbol recognise();
@@ -42,7 +42,6 @@ class tokenizer {
     symbol decide();
     symbol slowget();
     symbol longword(std::uint64_t n);
-    void skiplongwhite();
     bool comment();
     std::uint64_t blockcomment(lookahead& in);
     std::uint64_t linecomment(lookahead& in);
@@ -55,10 +54,7 @@ class tokenizer {
     symbol get();
     // The session is over: what the reader holds beyond the last token goes back to the
     // stream, where the stream can take it back.
-    void giveback() {
-        reader.settle();
-        reader.giveback();
-    }
+    void giveback() { reader.giveback(); }
     // Prints the symbols up to the first `;` or the end of the input, one per line.
     void test(std::ostream& out);
     void test();
