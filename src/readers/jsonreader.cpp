@@ -226,25 +226,16 @@ int jsonreader::key() {
     skipblank();
     // The keys of the operators as modalfmt writes them, with their ':', by the letter after
     // the quote.
-    std::string_view written;
     int code = key_other;
     switch (in.at(1)) {
-    case 'o':
-        written = "\"op\":";
-        code = key_op;
-        break;
+    case 'o': code = taken("\"op\":") ? key_op : key_other; break;
     case 'a':
-        written = in.at(2) == 'r' ? "\"args\":" : "\"agent\":";
-        code = in.at(2) == 'r' ? key_args : key_agent;
+        code = taken("\"args\":") ? key_args : taken("\"agent\":") ? key_agent : key_other;
         break;
-    case 'n':
-        written = "\"name\":";
-        code = key_name;
-        break;
+    case 'n': code = taken("\"name\":") ? key_name : key_other; break;
     default: break;
     }
-    if (!written.empty() && ahead(written)) {
-        in.takeplain(written.size());
+    if (code != key_other) {
         skipblank();
         return code;
     }
@@ -281,8 +272,10 @@ bool jsonreader::member() {
     object& o = objects[depth - 1];
     switch (key) {
     case key_op:
-        // The operator's name as it stands, when it has no escapes.
-        if (const std::uint64_t end = plainend()) {
+        // The operator's name as it stands, when it has no escapes; most are variables.
+        if (taken("\"var\"")) {
+            o.op = varop;
+        } else if (const std::uint64_t end = plainend()) {
             const std::string_view name = in.text(end).substr(1);
             o.op = operatorcode(name);
             if (o.op == unknownop) o.unknown = name;

@@ -54,9 +54,14 @@ class jsonreader : public formulareader {
         if (in.at(0) <= ' ') skipmore();
     }
     void skipmore();
-    // Whether the text at the front is `text`.
-    bool ahead(std::string_view text) {
-        return in.at(text.size() - 1) != scanner::end && in.text(text.size()) == text;
+    // Whether the text at the front is `text`, which it takes if it is: a literal, whose
+    // length the compiler knows.
+    template <std::size_t n> bool taken(const char (&text)[n]) {
+        constexpr std::size_t length = n - 1;
+        if (in.at(length - 1) == scanner::end || in.text(length) != std::string_view(text, length))
+            return false;
+        in.takeplain(length);
+        return true;
     }
     void expect(char c, const char* what);
     // Where the string at the front ends, its closing quote, when it has no escapes and no byte
