@@ -32,17 +32,6 @@ bool clean(std::string_view text, std::string_view allowed = {}) {
 }
 
 // Gathers the names of a formula's variables and agents.
-struct namecollector {
-    std::vector<std::string> names;
-    void open(const form& f, int&) {
-        if (const variable* v = f.get<variable>()) names.push_back(v->name);
-        if (const ::modal::modal* m = f.get<::modal::modal>()) names.push_back(m->ag.getstring());
-    }
-    int operand(const form&, const int&, const form&, int) { return 0; }
-    void between(const form&, const int&) {}
-    void close(const form&, const int&) {}
-};
-
 struct readrun {
     std::vector<formulareader::entry> entries;
     std::vector<readerror> errors;
@@ -111,17 +100,21 @@ void checkreader(std::string_view reader, std::string_view input) {
         check(!e.message.empty() && clean(e.message), "a message is UTF-8 without control bytes",
               whole.text, e.message);
     }
-    formwalk<namecollector, int> walker;
     for (const formulareader::entry& e : whole.entries) {
         checkplace(input, e.at, whole.text);
         check(clean(e.name) && clean(e.role), "a name and a role are UTF-8 without control bytes",
               whole.text, e.name + " " + e.role);
-        namecollector names;
-        walker.walk(e.formula, names, 0);
-        for (const std::string& name : names.names)
-            check(!name.empty() && clean(name),
-                  "a variable or an agent is named in UTF-8 without control bytes", whole.text,
-                  name);
+        eachnode(e.formula, [&](const form& f) {
+            const variable* v = f.get<variable>();
+            const ::modal::modal* m = f.get<::modal::modal>();
+            if (v || m) {
+                const std::string& name = v ? v->name : m->ag.getstring();
+                check(!name.empty() && clean(name),
+                      "a variable or an agent is named in UTF-8 without control bytes", whole.text,
+                      name);
+            }
+            return true;
+        });
     }
 }
 

@@ -28,16 +28,17 @@ const char* getcstring(logop op);
 std::ostream& operator<<(std::ostream& out, logop op);
 
 struct node;
+class textout;
 
 // A formula: a handle to an immutable node, shared by reference counting.
 class form {
     util::shared_ptr<node> ptr;
 
     // Destroys the tree of `last`, its only handle, without recursion; `last` is left empty.
-    static void release(util::shared_ptr<node>& last) noexcept;
+    static void release(form& last) noexcept;
 
-    // The printer behind appendprefix, printprefix and printprefixandrelease.
-    class writer;
+    // The walks take nodes apart.
+    friend class formwalk;
 
     // nnf, and sharednnf with `share`.
     template <bool share> static form normalform(const form& top, int polarity);
@@ -60,7 +61,7 @@ class form {
     // Releases a deep tree without one call frame per level. Most handles that go are shared
     // or empty and only lower a count, so that much is done in place.
     ~form() {
-        if (ptr.unique()) release(ptr);
+        if (ptr.unique()) release(*this);
     }
 
     // Null if the node is of another kind, or if there is no node.
@@ -73,6 +74,8 @@ class form {
     void printprefixandrelease(std::ostream& out) &&;
     // The same text as printprefix, appended to a string.
     void appendprefix(std::string& out) const;
+    // The same text, into `out`; with `release`, as printprefixandrelease.
+    void writeprefix(textout& out, bool release);
 
     form nnf(int polarity) const;
     // The formula of nnf, with the normal form of each operand of an equivalence and of each

@@ -1,96 +1,279 @@
 #ifndef MODALREPL_FORMWALK_H
 #define MODALREPL_FORMWALK_H
 
+#include "blockpool.h"
 #include "form.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
-#include <vector>
+#include <utility>
+#include <variant>
 
 namespace modal {
 
-// Visits every node of a formula depth first, operands left to right, on a stack of its own
-// instead of the call stack, so that a formula a million levels deep is walked like any other.
-// Each node carries a context of the visitor's choosing, made by its parent for it. The
-// visitor provides:
-//   void open(const form& f, Context& c)       before the node's operands
-//   Context operand(const form& f, const Context& c, const form& sub, int which)
-//                                              the context of operand `which` (0, then 1)
-//   void between(const form& f, const Context& c)  between the two operands of a binary node
-//   void close(const form& f, const Context& c)    after the node's operands
+// A stack that lives inside the caller's frame until it outgrows it: small formulas, by far
+// the most common, are then walked without touching the heap. For trivially copyable records.
+template <typename T, std::size_t N> class workstack {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>);
+    T local[N];
+    std::unique_ptr<T[]> heap;
+    T* base = local;
+    std::size_t count = 0, capacity = N;
+
+    // The bigger array is made without setting its elements: its memory is then touched only
+    // as far as the copy and the pushes reach, not all of it at once.
+    [[gnu::noinline]] void grow() {
+        std::unique_ptr<T[]> bigger(new T[capacity * 2]);
+        std::copy(base, base + count, bigger.get());
+        heap = std::move(bigger);
+        base = heap.get();
+        capacity *= 2;
+    }
+
+  public:
+    workstack() {}
+    workstack(const workstack&) = delete;
+    workstack& operator=(const workstack&) = delete;
+    bool empty() const { return count == 0; }
+    T& back() { return base[count - 1]; }
+    void pop() { --count; }
+    void push(const T& v) {
+        if (count == capacity) [[unlikely]]
+            grow();
+        base[count++] = v;
+    }
+};
+
+namespace detail {
+
+// Where nodes come from and go; form.cpp has it.
+using nodepooltype = util::blockpool<sizeof(node), alignof(node)>;
+extern nodepooltype nodepool;
+
+} // namespace detail
+
+// The one walk of a formula's tree, depth first, operands left to right, on a stack of its own
+// instead of the call stack, so that a formula a million levels deep is walked like any
+// other. The printers write with it, and with it a tree is released: walkrelease frees each
+// node that the formula alone holds once its text is written.
+//
+// Every notation ends what a node opened with a number of one closing mark of its own (" )",
+// ")" or "]}"), so the walk only counts the marks that the nodes above a leaf owe and has them
+// written when the leaf is done: a chain of prefix operators or of right operands takes no
+// stack at all, and only a binary node whose left operand is being walked takes an entry.
+//
+// The visitor has
+//   using context = ...;  what a node hands each of its operands (an empty struct for nothing)
+//   std::size_t open(const K& node, context& c)  for each kind K of node (variable, nullary,
+//       unary, binary, modal): writes what comes before the operands, a leaf's whole text,
+//       and returns the number of closing marks that the node owes after its operands
+//   context operand(const K& node, const context& c, const form& sub, int which)
+//       the context of operand `which` (0 for the left or only one, 1 for the right)
+//   void between(const binary& b, const context& c)  between the two operands
+//   void close(std::size_t marks)  writes that many closing marks
+//   void shared(const form& f, const context& c)  for walkrelease: an operand that others
+//       hold too, or none; a printer walks it with walk, which fails on an empty one
+class formwalk {
+  public:
+    // The kinds of node by the variant's index, for the walks that switch on it.
+    using kinds = decltype(node::kind);
+    static constexpr std::size_t variable_index = 0, nullary_index = 1, unary_index = 2,
+                                 binary_index = 3, modal_index = 4;
+    static_assert(std::is_same_v<std::variant_alternative_t<variable_index, kinds>, variable>);
+    static_assert(std::is_same_v<std::variant_alternative_t<nullary_index, kinds>, nullary>);
+    static_assert(std::is_same_v<std::variant_alternative_t<unary_index, kinds>, unary>);
+    static_assert(std::is_same_v<std::variant_alternative_t<binary_index, kinds>, binary>);
+    static_assert(std::is_same_v<std::variant_alternative_t<modal_index, kinds>, modal>);
+    static_assert(std::variant_size_v<kinds> == modal_index + 1,
+                  "a new kind of node needs a name here and a case in the walk");
+
+    // A node's kind is made in place with the node and never changes, so the variant is never
+    // left without one: a switch over the five needs no other case.
+    static std::size_t kindof(const node& n) {
+        std::size_t index = n.kind.index();
+        if (index > modal_index) __builtin_unreachable();
+        return index;
+    }
+    template <typename K> static K& as(node& n) { return *std::get_if<K>(&n.kind); }
+
+    // Starts loading a node that the walk will soon reach: large trees are far from the cache,
+    // and a walk would otherwise wait for every node in turn. The operand may be empty, so its
+    // end is computed as a number, not by arithmetic on a null pointer.
+    static void prefetch(const node* n) {
+        auto at = reinterpret_cast<std::uintptr_t>(n);
+        __builtin_prefetch(n);
+        __builtin_prefetch(reinterpret_cast<const void*>(at + sizeof(node) - 1));
+    }
+
+    // A parse makes the operands of a node before the node, from blocks handed out in rising
+    // order, so a tree lies mostly just below its root and a walk from the top down moves to
+    // lower addresses. Loading a few nodes ahead hides most of the misses of a tree larger
+    // than the cache, which the prefetch of the right operand alone cannot, as the left one is
+    // needed at once. Only an address is computed: a prefetch of memory that is not there is
+    // dropped.
+    static void prefetchbelow(const node* n) {
+        constexpr std::uintptr_t ahead = 512; // about ten nodes
+        auto at = reinterpret_cast<std::uintptr_t>(n);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - ahead));
+    }
+
+    [[noreturn]] static void dontknow() { throw std::logic_error("dont know"); }
+
+  private:
+    // The node that `p` alone holds, which the caller now owns; null if the handle is shared or
+    // empty, in which case it is let go.
+    static node* take(util::shared_ptr<node>& p) noexcept {
+        if (p.unique()) return p.relinquish();
+        if (!p.empty()) util::shared_ptr<node> shared(std::move(p));
+        return nullptr;
+    }
+
+    struct keep {
+        explicit keep(detail::nodepooltype&) {}
+        void put(void*) {}
+    };
+
+    // Frees the nodes that a leaf has finished, from `head`, the operand that the innermost
+    // open binary node is walking (or the top), down to the leaf: the only operand of a unary
+    // or modal node, the right one of a binary node, whose left one is gone already. No node
+    // is destroyed: its operands are empty once they are taken, so only a variable's name needs
+    // its destructor.
+    static void freechain(form& head, detail::nodepooltype::batch& freed) noexcept {
+        node* c = take(head.ptr);
+        while (c) {
+            node* next = nullptr;
+            switch (kindof(*c)) {
+            case variable_index: std::destroy_at(&as<variable>(*c).name); break;
+            case nullary_index: break;
+            case unary_index: next = take(as<unary>(*c).sub.ptr); break;
+            case binary_index: next = take(as<binary>(*c).right.ptr); break;
+            case modal_index: next = take(as<modal>(*c).sub.ptr); break;
+            }
+            freed.put(c);
+            c = next;
+        }
+    }
+    static void freechain(form&, keep&) {}
+
+    template <bool release, typename Visitor>
+    static void run(form& top, Visitor& v, typename Visitor::context c) {
+        using context = typename Visitor::context;
+        // A binary node whose left operand is being walked, its context, and the marks that it
+        // and the nodes above it owe once its right operand is done.
+        struct open {
+            node* b;
+            std::size_t marks;
+            context c;
+        };
+        std::conditional_t<release, detail::nodepooltype::batch, keep> freed(detail::nodepool);
+        workstack<open, 64> stack;
+        std::size_t marks = 0;
+        form* f = &top;
+        // A node of one operand: the walk goes on to it.
+        auto prefix = [&](auto& k) {
+            marks += v.open(std::as_const(k), c);
+            c = v.operand(std::as_const(k), std::as_const(c), std::as_const(k.sub), 0);
+            f = &k.sub;
+        };
+        for (;;) {
+            bool borrowed = false;
+            if constexpr (release) borrowed = !f->ptr.unique();
+            if (borrowed) [[unlikely]] {
+                if constexpr (release) v.shared(std::as_const(*f), std::as_const(c));
+            } else {
+                node* n = f->ptr.get();
+                if (!n) dontknow();
+                prefetchbelow(n);
+                switch (kindof(*n)) {
+                case variable_index: marks += v.open(std::as_const(as<variable>(*n)), c); break;
+                case nullary_index: marks += v.open(std::as_const(as<nullary>(*n)), c); break;
+                case unary_index: prefix(as<unary>(*n)); continue;
+                case modal_index: prefix(as<modal>(*n)); continue;
+                case binary_index: {
+                    binary& b = as<binary>(*n);
+                    prefetch(b.right.ptr.get());
+                    const std::size_t own = v.open(std::as_const(b), c);
+                    stack.push({n, marks + own, c});
+                    marks = 0;
+                    c = v.operand(std::as_const(b), std::as_const(c), std::as_const(b.left), 0);
+                    f = &b.left;
+                    continue;
+                }
+                }
+            }
+            // A leaf is done, and with it every node above it that waits only for its marks.
+            // Their text goes first, so that a fault while it is written leaves them all in the
+            // tree.
+            v.close(marks);
+            freechain(stack.empty() ? top : as<binary>(*stack.back().b).left, freed);
+            if (stack.empty()) return;
+            // The open node goes on to its right operand, and so joins the nodes above it.
+            const open o = stack.back();
+            stack.pop();
+            binary& b = as<binary>(*o.b);
+            v.between(std::as_const(b), o.c);
+            marks = o.marks;
+            c = v.operand(std::as_const(b), o.c, std::as_const(b.right), 1);
+            f = &b.right;
+        }
+    }
+
+  public:
+    template <typename Visitor>
+    static void walk(const form& top, Visitor& v, typename Visitor::context c = {}) {
+        // Nothing is changed on the way.
+        run<false>(const_cast<form&>(top), v, c);
+    }
+
+    // Walks `top` and frees, as the walk leaves them, the nodes that it alone holds; `top` is
+    // left without a node as after a move. Until its text is written a node stays where it
+    // is, so that a fault leaves a tree that can still be walked up to there and destroyed.
+    // The freed blocks go back in one batch, so the visitor must make or free no node.
+    template <typename Visitor>
+    static void walkrelease(form& top, Visitor& v, typename Visitor::context c = {}) {
+        run<true>(top, v, c);
+    }
+};
+
+// What the visitors that hand their operands nothing share: every operand's context is
+// empty, and one that others hold too is walked as any other.
+template <typename Visitor> struct nocontext {
+    struct context {};
+    template <typename K> context operand(const K&, const context&, const form&, int) { return {}; }
+    void shared(const form& f, const context&) { formwalk::walk(f, static_cast<Visitor&>(*this)); }
+};
+
 // Calls visit(node) for the nodes of `top`, parents before their operands, left before right,
 // until a call returns false; returns whether none did. A node that the formula shares is
 // visited where it is met first only, so that a formula with shared parts (a shared normal
 // form) costs its nodes, not its tree.
 template <typename Visit> bool eachnode(const form& top, Visit visit) {
-    std::vector<const form*> todo{&top};
+    workstack<const form*, 32> todo;
+    todo.push(&top);
     std::unordered_set<const void*> seen;
     while (!todo.empty()) {
         const form* g = todo.back();
-        todo.pop_back();
+        todo.pop();
         const unary* u = g->get<unary>();
         const binary* b = g->get<binary>();
         const modal* m = g->get<modal>();
         const void* inner = u ? static_cast<const void*>(u) : b ? static_cast<const void*>(b) : m;
         if (inner && g->use_count() > 1 && !seen.insert(inner).second) continue;
         if (!visit(*g)) return false;
-        if (u) todo.push_back(&u->sub);
+        if (u) todo.push(&u->sub);
         if (b) {
-            todo.push_back(&b->right);
-            todo.push_back(&b->left);
+            todo.push(&b->right);
+            todo.push(&b->left);
         }
-        if (m) todo.push_back(&m->sub);
+        if (m) todo.push(&m->sub);
     }
     return true;
 }
-
-template <typename Visitor, typename Context> class formwalk {
-    struct frame {
-        const form* f;
-        int next; // the operand to visit next
-        Context context;
-    };
-    std::vector<frame> stack;
-
-    static int operands(const form& f) {
-        if (f.get<binary>()) return 2;
-        if (f.get<unary>() || f.get<modal>()) return 1;
-        if (f.get<variable>() || f.get<nullary>()) return 0;
-        throw std::logic_error("dont know");
-    }
-
-    static const form& operand(const form& f, int which) {
-        if (const binary* b = f.get<binary>()) return which == 0 ? b->left : b->right;
-        if (const unary* u = f.get<unary>()) return u->sub;
-        return f.get<modal>()->sub;
-    }
-
-  public:
-    void walk(const form& top, Visitor& v, const Context& context) {
-        stack.clear();
-        stack.push_back({&top, -1, context});
-        while (!stack.empty()) {
-            frame& current = stack.back();
-            const form& f = *current.f;
-            const int count = operands(f);
-            if (current.next < 0) {
-                v.open(f, current.context);
-                current.next = 0;
-            }
-            if (current.next < count) {
-                if (current.next == 1) v.between(f, current.context);
-                const form& sub = operand(f, current.next);
-                Context c = v.operand(f, current.context, sub, current.next);
-                ++current.next;
-                stack.push_back({&sub, -1, c}); // `current` is not used after this
-                continue;
-            }
-            v.close(f, current.context);
-            stack.pop_back();
-        }
-    }
-};
 
 } // namespace modal
 

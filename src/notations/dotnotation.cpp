@@ -10,22 +10,24 @@ namespace modal {
 namespace {
 
 // A quoted DOT string.
-void quoted(std::string_view text, std::ostream& out) {
+void quoted(std::string_view text, textout& out) {
     constexpr char hex[] = "0123456789ABCDEF";
-    out << '"';
+    out.put('"');
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = names::character(text.substr(i));
         if (n == 0) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            out << "\\\\x" << hex[byte >> 4] << hex[byte & 15];
+            out.put("\\\\x");
+            out.put(hex[byte >> 4]);
+            out.put(hex[byte & 15]);
             ++i;
             continue;
         }
-        if (text[i] == '"' || text[i] == '\\') out << '\\';
-        out << text.substr(i, n);
+        if (text[i] == '"' || text[i] == '\\') out.put('\\');
+        out.put(text.substr(i, n));
         i += n;
     }
-    out << '"';
+    out.put('"');
 }
 
 std::string_view label(logop op) {
@@ -46,52 +48,70 @@ std::string_view label(logop op) {
 } // namespace
 
 struct dotnotation::visitor {
-    std::ostream& out;
+    textout& out;
     std::uint64_t& nodes; // node names are n1, n2, ...
 
-    void declare(std::uint64_t node, std::string_view text, const char* attributes) {
-        out << " n" << node << " [label=";
+    using context = place;
+    void declare(std::uint64_t node, std::string_view text, std::string_view attributes) {
+        out.put(" n");
+        out.number(node);
+        out.put(" [label=");
         quoted(text, out);
-        out << attributes << "];";
+        out.put(attributes);
+        out.put("];");
     }
-    void edge(std::uint64_t from, std::uint64_t to, const char* attributes) {
-        out << " n" << from << " -> n" << to << attributes << ';';
+    void edge(std::uint64_t from, std::uint64_t to, std::string_view attributes) {
+        out.put(" n");
+        out.number(from);
+        out.put(" -> n");
+        out.number(to);
+        out.put(attributes);
+        out.put(';');
     }
-
-    void open(const form& f, place& p) {
+    // A node of the graph for a node of the formula, below its parent's.
+    std::size_t node(std::string_view text, std::string_view attributes, place& p) {
         p.self = ++nodes;
-        if (const variable* v = f.get<variable>())
-            declare(p.self, v->name, ", shape=plaintext");
-        else if (const nullary* c = f.get<nullary>())
-            declare(p.self, label(c->op), ", shape=box, style=\"rounded,bold\"");
-        else if (const unary* u = f.get<unary>())
-            declare(p.self, label(u->op), "");
-        else if (const binary* b = f.get<binary>())
-            declare(p.self, label(b->op), "");
-        else if (const modal* m = f.get<modal>()) {
-            declare(p.self, label(m->op), "");
-            std::uint64_t ag = ++nodes;
-            std::string_view number = agentnumber(m->ag);
-            declare(ag, number.empty() ? std::string_view(m->ag.getstring()) : number,
-                    ", shape=box");
-            edge(p.self, ag, " [style=dashed]");
-        }
+        declare(p.self, text, attributes);
         if (p.parent) edge(p.parent, p.self, "");
+        return 0;
     }
-    place operand(const form&, const place& p, const form&, int) { return {p.self, 0}; }
-    void between(const form&, const place&) {}
-    void close(const form&, const place&) {}
+    std::size_t open(const variable& v, place& p) { return node(v.name, ", shape=plaintext", p); }
+    std::size_t open(const nullary& c, place& p) {
+        return node(label(c.op), ", shape=box, style=\"rounded,bold\"", p);
+    }
+    std::size_t open(const unary& u, place& p) { return node(label(u.op), "", p); }
+    std::size_t open(const binary& b, place& p) { return node(label(b.op), "", p); }
+    // The agent's node is declared before the edge from the parent.
+    std::size_t open(const modal& m, place& p) {
+        p.self = ++nodes;
+        declare(p.self, label(m.op), "");
+        std::uint64_t ag = ++nodes;
+        std::string_view number = agentnumber(m.ag);
+        declare(ag, number.empty() ? std::string_view(m.ag.getstring()) : number, ", shape=box");
+        edge(p.self, ag, " [style=dashed]");
+        if (p.parent) edge(p.parent, p.self, "");
+        return 0;
+    }
+    template <typename K> place operand(const K&, const place& p, const form&, int) {
+        return {p.self, 0};
+    }
+    void between(const binary&, const place&) {}
+    void close(std::size_t) {}
+    void shared(const form& f, const place& p) { formwalk::walk(f, *this, p); }
 };
 
-void dotnotation::write(const form& f, std::ostream& out) {
-    if (!started) out << "digraph formulas {\n";
+void dotnotation::print(form& f, bool release, textout& out) {
+    if (!started) out.put("digraph formulas {\n");
     started = true;
     ++written;
-    out << "subgraph cluster_" << written << " { ordering=out; label=\"formula " << written
-        << "\";";
+    out.put("subgraph cluster_");
+    out.number(written);
+    out.put(" { ordering=out; label=\"formula ");
+    out.number(written);
+    out.put("\";");
     visitor v{out, nodes};
-    walker.walk(f, v, {0, 0});
-    out << " }";
+    walk(f, release, v, {0, 0});
+    out.put(" }");
 }
 
 void dotnotation::finish(std::ostream& out) {

@@ -1,7 +1,6 @@
 #ifndef MODALREPL_DOTNOTATION_H
 #define MODALREPL_DOTNOTATION_H
 
-#include "../formulas/formwalk.h"
 #include "notation.h"
 
 #include <cstdint>
@@ -21,15 +20,16 @@ class dotnotation : public notation {
         std::uint64_t self;
     };
     struct visitor;
-    formwalk<visitor, place> walker;
     std::uint64_t written = 0;
     // The nodes so far, whose numbers name them across the subgraphs of one graph.
     std::uint64_t nodes = 0;
     bool started = false;
 
   public:
-    void write(const form& f, std::ostream& out) override;
     void finish(std::ostream& out) override;
+
+  protected:
+    void print(form& f, bool release, textout& out) override;
 };
 
 } // namespace modal

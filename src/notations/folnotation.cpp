@@ -1,13 +1,8 @@
 #include "folnotation.h"
 
-#include "../formulas/formwalk.h"
 #include "../input/charclass.h"
 #include "tptpnotation.h"
 
-#include <charconv>
-#include <ostream>
-#include <sstream>
-#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
@@ -25,20 +20,49 @@ bool alphanumeric(std::string_view text) {
 }
 
 // Unique to each name: after a _ comes either another _ or two hex digits.
-void escape(std::string_view name, std::string& out) {
+void escape(std::string_view name, textout& out) {
     constexpr char hex[] = "0123456789ABCDEF";
     for (char c : name) {
         if (letter(c) || digit(c)) {
-            out += c;
+            out.put(c);
         } else if (c == '_') {
-            out += "__";
+            out.put("__");
         } else {
             const auto byte = static_cast<unsigned char>(c);
-            out += '_';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+            out.put('_');
+            out.put(hex[byte >> 4]);
+            out.put(hex[byte & 15]);
         }
     }
+}
+
+void writepredicate(const std::string& variable, textout& out) {
+    if (!variable.empty() && charclass::lower(variable[0]) && alphanumeric(variable)) {
+        out.put(variable);
+        return;
+    }
+    out.put("p_");
+    escape(variable, out);
+}
+
+void writerelation(const agent& a, textout& out) {
+    const std::string& name = a.getstring();
+    std::string_view number = a.number();
+    out.put("r_");
+    if (!number.empty()) {
+        out.put(number);
+    } else if (!name.empty() && letter(name[0]) && alphanumeric(name)) {
+        out.put(name);
+    } else {
+        out.put('_');
+        escape(name, out);
+    }
+}
+
+template <typename Write> std::string into(Write write) {
+    std::string text;
+    textout::print(text, write);
+    return text;
 }
 
 // The frame condition of each axiom, as a formula of the relation R.
@@ -67,154 +91,111 @@ std::vector<agent> agentsof(const form& f) {
     return found;
 }
 
-// A step of the walk: a formula to translate at world X`world`, or text to write.
-struct step {
-    const form* f; // null for text
-    std::uint64_t world;
-    std::string_view text;
-};
+// The translation: the context of a subformula is the number of its world.
+struct translation {
+    textout& out;
 
-// The translation, written into a string that goes out in large pieces.
-class translation {
-    std::ostream& out;
-    std::string buffer;
-    std::vector<step> todo;
-
-    void flushsome() {
-        if (buffer.size() >= 1 << 16) flush();
-    }
+    using context = std::uint64_t;
     void world(std::uint64_t w) {
-        char digits[24];
-        buffer += 'X';
-        buffer.append(digits, std::to_chars(digits, digits + sizeof digits, w).ptr);
+        out.put('X');
+        out.number(w);
     }
-    void visit(const form& f, std::uint64_t w);
-
-  public:
-    explicit translation(std::ostream& o) : out(o) {}
-    void text(std::string_view s) { buffer += s; }
-    void run(const form& f, std::uint64_t w);
-    void flush() {
-        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        buffer.clear();
-    }
-};
-
-// Writes what comes before the operands of `f` and leaves the rest on the stack, last first.
-void translation::visit(const form& f, std::uint64_t w) {
-    if (const variable* v = f.get<variable>()) {
-        buffer += folnotation::predicate(v->name);
-        buffer += '(';
+    std::size_t open(const variable& v, context& w) {
+        writepredicate(v.name, out);
+        out.put('(');
         world(w);
-        buffer += ')';
-    } else if (const nullary* c = f.get<nullary>()) {
-        buffer += c->op == op_true ? "$true" : "$false";
-    } else if (const unary* u = f.get<unary>()) {
-        buffer += "~ ";
-        todo.push_back({&u->sub, w, {}});
-    } else if (const binary* b = f.get<binary>()) {
-        buffer += '(';
-        todo.push_back({nullptr, 0, ")"});
-        todo.push_back({&b->right, w, {}});
-        switch (b->op) {
-        case op_and: todo.push_back({nullptr, 0, " & "}); break;
-        case op_or: todo.push_back({nullptr, 0, " | "}); break;
-        case op_imp: todo.push_back({nullptr, 0, " => "}); break;
-        default: todo.push_back({nullptr, 0, " <=> "}); break;
+        out.put(')');
+        return 0;
+    }
+    std::size_t open(const nullary& c, context&) {
+        out.put(c.op == op_true ? "$true" : "$false");
+        return 0;
+    }
+    std::size_t open(const unary&, context&) {
+        out.put("~ ");
+        return 0;
+    }
+    std::size_t open(const binary&, context&) {
+        out.put('(');
+        return 1;
+    }
+    std::size_t open(const modal& m, context& w) {
+        const bool box = m.op == op_box;
+        out.put(box ? "(![" : "(?[");
+        world(w + 1);
+        out.put("]: (");
+        writerelation(m.ag, out);
+        out.put('(');
+        world(w);
+        out.put(',');
+        world(w + 1);
+        out.put(box ? ") => " : ") & ");
+        return 2;
+    }
+    context operand(const unary&, const context& w, const form&, int) { return w; }
+    context operand(const binary&, const context& w, const form&, int) { return w; }
+    context operand(const modal&, const context& w, const form&, int) { return w + 1; }
+    void between(const binary& b, const context&) {
+        switch (b.op) {
+        case op_and: out.put(" & "); break;
+        case op_or: out.put(" | "); break;
+        case op_imp: out.put(" => "); break;
+        default: out.put(" <=> "); break;
         }
-        todo.push_back({&b->left, w, {}});
-    } else if (const modal* m = f.get<modal>()) {
-        const bool box = m->op == op_box;
-        buffer += box ? "(![" : "(?[";
-        world(w + 1);
-        buffer += "]: (";
-        buffer += folnotation::relation(m->ag);
-        buffer += '(';
-        world(w);
-        buffer += ',';
-        world(w + 1);
-        buffer += box ? ") => " : ") & ";
-        todo.push_back({nullptr, 0, "))"});
-        todo.push_back({&m->sub, w + 1, {}});
-    } else {
-        throw std::logic_error("dont know");
     }
-}
-
-void translation::run(const form& top, std::uint64_t w) {
-    todo.push_back({&top, w, {}});
-    while (!todo.empty()) {
-        const step s = todo.back();
-        todo.pop_back();
-        if (s.f)
-            visit(*s.f, s.world);
-        else
-            buffer += s.text;
-        flushsome();
-    }
-}
+    void close(std::size_t marks) { out.repeat(")", marks); }
+    void shared(const form& f, const context& w) { formwalk::walk(f, *this, w); }
+};
 
 } // namespace
 
 std::string folnotation::predicate(const std::string& variable) {
-    if (!variable.empty() && charclass::lower(variable[0]) && alphanumeric(variable))
-        return variable;
-    std::string name = "p_";
-    escape(variable, name);
-    return name;
+    return into([&variable](textout& out) { writepredicate(variable, out); });
 }
 
 std::string folnotation::relation(const agent& a) {
-    const std::string& name = a.getstring();
-    std::string_view number = a.number();
-    std::string functor = "r_";
-    if (!number.empty())
-        functor += number;
-    else if (!name.empty() && letter(name[0]) && alphanumeric(name))
-        functor += name;
-    else {
-        functor += '_';
-        escape(name, functor);
-    }
-    return functor;
+    return into([&a](textout& out) { writerelation(a, out); });
 }
 
 void folnotation::annotate(const annotation& about) {
     next = about;
 }
 
-void folnotation::writeframe(const form& f, std::ostream& out) const {
+void folnotation::writeframe(const form& f, textout& out) const {
     for (const agent& a : agentsof(f)) {
         const modalsystem& system = next.logic->of(a);
         const std::string r = relation(a);
         for (const framecondition& c : frameconditions) {
             if (!system.has(c.which)) continue;
-            out << "fof(" << c.name << '_' << r << ", axiom, ";
+            out.put("fof(");
+            out.put(c.name);
+            out.put('_');
+            out.put(r);
+            out.put(", axiom, ");
             for (char ch : c.formula)
                 if (ch == 'R')
-                    out << r;
+                    out.put(r);
                 else
-                    out << ch;
-            out << ").\n";
+                    out.put(ch);
+            out.put(").\n");
         }
     }
 }
 
-void folnotation::write(const form& f, std::ostream& out) {
+void folnotation::print(form& f, bool release, textout& out) {
     ++written;
     if (!next.logic->isK()) writeframe(f, out);
-    std::ostringstream head;
-    head << "fof(";
-    if (next.name.empty())
-        head << "formula_" << written;
-    else
-        tptpnotation::writename(next.name, head);
-    head << ", conjecture, ![X0]: ";
-    translation t(out);
-    t.text(head.str());
-    t.run(f, 0);
-    t.text(").");
-    t.flush();
+    out.put("fof(");
+    if (next.name.empty()) {
+        out.put("formula_");
+        out.number(written);
+    } else {
+        tptpnotation::writename(next.name, out);
+    }
+    out.put(", conjecture, ![X0]: ");
+    translation t{out};
+    walk(f, release, t, 0);
+    out.put(").");
 }
 
 } // namespace modal

@@ -30,13 +30,12 @@ class folnotation : public notation {
     annotation next;
 
     // The frame conditions of the formula's logic for the agents of `f`.
-    void writeframe(const form& f, std::ostream& out) const;
+    void writeframe(const form& f, textout& out) const;
 
   public:
     void annotate(const annotation& about) override;
     bool expresses(const logic&) const override { return true; }
     bool problems() const override { return true; }
-    void write(const form& f, std::ostream& out) override;
 
     // The predicate of a variable: its name if that is a lower word without _, which no other
     // predicate is, and otherwise p_ and the name with every byte but letters and digits
@@ -45,6 +44,9 @@ class folnotation : public notation {
     // The relation of an agent: r_N for the agent #N, r_ and the name for a name of letters and
     // digits that starts with a letter, and r__ and the escaped name for any other.
     static std::string relation(const agent& a);
+
+  protected:
+    void print(form& f, bool release, textout& out) override;
 };
 
 } // namespace modal

@@ -3,73 +3,86 @@
 #include "../formulas/precedence.h"
 #include "names.h"
 
-#include <ostream>
-
 namespace modal {
 
+const infixnotation::style infixnotation::infix = {
+    {"FALSE", "TRUE", "~", " & ", " | ", " -> ", " <-> "},
+    {"[]", "<>", "[", "]", "<", ">"},
+    {"TRUE", "true", "FALSE", "false", "NNF", "RETURN"}};
+
+// The context of an operand is whether it stands in parentheses; each of them is a mark.
 struct infixnotation::visitor {
     const infixnotation& notation;
-    const spellings& spelled;
-    std::ostream& out;
+    textout& out;
 
-    void open(const form& f, const bool& parenthesised) {
-        if (parenthesised) out << '(';
-        if (const variable* v = f.get<variable>())
-            notation.name(v->name, out);
-        else if (const nullary* c = f.get<nullary>())
-            out << spelled[c->op];
-        else if (f.get<unary>())
-            out << spelled[op_not];
-        else if (const modal* m = f.get<modal>())
-            notation.openmodality(*m, out);
+    using context = bool;
+    std::size_t opened(bool parenthesised) {
+        if (parenthesised) out.put('(');
+        return parenthesised;
     }
-    bool operand(const form& f, const bool&, const form& sub, int which) {
-        return notation.parenthesised(f, sub, which);
+    std::size_t open(const variable& v, context& c) {
+        std::size_t marks = opened(c);
+        notation.name(v.name, out);
+        return marks;
     }
-    void between(const form& f, const bool&) { out << spelled[f.get<binary>()->op]; }
-    void close(const form& f, const bool& parenthesised) {
-        if (const modal* m = f.get<modal>()) notation.closemodality(*m, out);
-        if (parenthesised) out << ')';
+    std::size_t open(const nullary& n, context& c) {
+        std::size_t marks = opened(c);
+        out.put(notation.spelled.connectives[n.op]);
+        return marks;
     }
+    std::size_t open(const unary&, context& c) {
+        std::size_t marks = opened(c);
+        out.put(notation.spelled.connectives[op_not]);
+        return marks;
+    }
+    std::size_t open(const binary&, context& c) { return opened(c); }
+    std::size_t open(const modal& m, context& c) {
+        std::size_t marks = opened(c);
+        notation.openmodality(m, out);
+        return marks + notation.closemodality();
+    }
+    bool operand(const unary&, const context&, const form& sub, int) {
+        return notation.parenthesised(op_not, sub, 0);
+    }
+    bool operand(const modal&, const context&, const form& sub, int) {
+        return notation.parenthesised(op_box, sub, 0);
+    }
+    bool operand(const binary& b, const context&, const form& sub, int which) {
+        return notation.parenthesised(b.op, sub, which);
+    }
+    void between(const binary& b, const context&) { out.put(notation.spelled.connectives[b.op]); }
+    void close(std::size_t marks) { out.repeat(")", marks); }
+    void shared(const form& f, const context& c) { formwalk::walk(f, *this, c); }
 };
 
-void infixnotation::write(const form& f, std::ostream& out) {
-    visitor v{*this, spelling(), out};
-    walker.walk(f, v, false);
+void infixnotation::print(form& f, bool release, textout& out) {
+    visitor v{*this, out};
+    walk(f, release, v, false);
 }
 
-bool infixnotation::parenthesised(const form& f, const form& sub, int which) const {
-    // Every prefix operator binds as ~ does.
-    const binary* b = f.get<binary>();
-    return ::modal::parenthesised(b ? b->op : op_not, which, levelof(sub));
+bool infixnotation::parenthesised(logop op, const form& sub, int which) const {
+    return ::modal::parenthesised(op, which, levelof(sub));
 }
 
-void infixnotation::name(const std::string& variable, std::ostream& out) const {
-    out << names::spelled(variable, {"TRUE", "true", "FALSE", "false", "NNF", "RETURN"});
+void infixnotation::name(const std::string& variable, textout& out) const {
+    names::spell(out, variable, spelled.keywords);
 }
 
-const infixnotation::spellings& infixnotation::spelling() const {
-    static constexpr spellings spelled = {"FALSE", "TRUE", "~", " & ", " | ", " -> ", " <-> "};
-    return spelled;
-}
-
-// [] and <> for agent #1, the number of a numbered agent in the brackets, [3]p, and a named
-// agent's name: [a]p. Neither a number nor a name can start with the - of a <-.
-void infixnotation::openmodality(const modal& m, std::ostream& out) const {
+// The modalities of agent #1, the number of a numbered agent in the brackets, [3]p, and a
+// named agent's name: [a]p. Neither a number nor a name can start with the - of a <-.
+void infixnotation::openmodality(const modal& m, textout& out) const {
     const bool box = m.op == op_box;
     if (m.ag.isunindexed()) {
-        out << (box ? "[]" : "<>");
+        out.put(box ? spelled.modality.box : spelled.modality.dia);
         return;
     }
     std::string_view number = agentnumber(m.ag);
-    out << (box ? '[' : '<');
+    out.put(box ? spelled.modality.openbox : spelled.modality.opendia);
     if (number.empty())
         name(m.ag.getstring(), out);
     else
-        out << number;
-    out << (box ? ']' : '>');
+        out.put(number);
+    out.put(box ? spelled.modality.closebox : spelled.modality.closedia);
 }
-
-void infixnotation::closemodality(const modal&, std::ostream&) const {}
 
 } // namespace modal

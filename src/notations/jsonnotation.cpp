@@ -2,7 +2,6 @@
 
 #include "names.h"
 
-#include <ostream>
 #include <string_view>
 
 namespace modal {
@@ -12,23 +11,29 @@ namespace {
 // A JSON string, valid UTF-8 whatever the text: a byte that starts no character of UTF-8 is
 // written as the low surrogate U+DC00 plus the byte, \udcHH, which no character is, so that
 // a reader can tell it and give the byte back.
-void quoted(std::string_view text, std::ostream& out) {
+void quoted(std::string_view text, textout& out) {
     static const char hex[] = "0123456789abcdef";
-    out << '"';
+    out.put('"');
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const std::size_t n = byte < 0x80 ? 1 : names::character(text.substr(i));
-        if (text[i] == '"' || text[i] == '\\')
-            out << '\\' << text[i];
-        else if (byte < 0x20 || byte == 0x7F)
-            out << "\\u00" << hex[byte >> 4] << hex[byte & 0xF];
-        else if (n == 0)
-            out << "\\udc" << hex[byte >> 4] << hex[byte & 0xF];
-        else
-            out << text.substr(i, n);
+        if (text[i] == '"' || text[i] == '\\') {
+            out.put('\\');
+            out.put(text[i]);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out.put("\\u00");
+            out.put(hex[byte >> 4]);
+            out.put(hex[byte & 0xF]);
+        } else if (n == 0) {
+            out.put("\\udc");
+            out.put(hex[byte >> 4]);
+            out.put(hex[byte & 0xF]);
+        } else {
+            out.put(text.substr(i, n));
+        }
         i += n == 0 ? 1 : n;
     }
-    out << '"';
+    out.put('"');
 }
 
 std::string_view opname(logop op) {
@@ -48,79 +53,85 @@ std::string_view opname(logop op) {
 
 } // namespace
 
-struct jsonnotation::visitor {
-    std::ostream& out;
+struct jsonnotation::visitor : nocontext<visitor> {
+    textout& out;
 
-    void open(const form& f, nothing&) {
-        if (const variable* v = f.get<variable>()) {
-            out << "{\"op\":\"var\",\"name\":";
-            quoted(v->name, out);
-            out << '}';
-            return;
-        }
-        if (const nullary* c = f.get<nullary>()) {
-            out << "{\"op\":\"" << opname(c->op) << "\"}";
-            return;
-        }
-        const unary* u = f.get<unary>();
-        const binary* b = f.get<binary>();
-        const modal* m = f.get<modal>();
-        out << "{\"op\":\"" << opname(u ? u->op : b ? b->op : m->op) << '"';
-        if (m) {
-            out << ",\"agent\":";
-            std::string_view number = agentnumber(m->ag);
-            if (number.empty())
-                quoted(m->ag.getstring(), out);
-            else
-                out << number;
-        }
-        out << ",\"args\":[";
+    explicit visitor(textout& o) : out(o) {}
+    std::size_t open(const variable& v, context&) {
+        out.put("{\"op\":\"var\",\"name\":");
+        quoted(v.name, out);
+        out.put('}');
+        return 0;
     }
-    nothing operand(const form&, const nothing&, const form&, int) { return {}; }
-    void between(const form&, const nothing&) { out << ','; }
-    void close(const form& f, const nothing&) {
-        if (!f.get<variable>() && !f.get<nullary>()) out << "]}";
+    std::size_t open(const nullary& c, context&) {
+        out.put("{\"op\":\"");
+        out.put(opname(c.op));
+        out.put("\"}");
+        return 0;
     }
+    std::size_t open(const unary& u, context&) { return head(u.op); }
+    std::size_t open(const binary& b, context&) { return head(b.op); }
+    std::size_t open(const modal& m, context&) {
+        out.put("{\"op\":\"");
+        out.put(opname(m.op));
+        out.put("\",\"agent\":");
+        std::string_view number = agentnumber(m.ag);
+        if (number.empty())
+            quoted(m.ag.getstring(), out);
+        else
+            out.put(number);
+        out.put(",\"args\":[");
+        return 1;
+    }
+    std::size_t head(logop op) {
+        out.put("{\"op\":\"");
+        out.put(opname(op));
+        out.put("\",\"args\":[");
+        return 1;
+    }
+    void between(const binary&, const context&) { out.put(','); }
+    void close(std::size_t marks) { out.repeat("]}", marks); }
 };
 
 void jsonnotation::annotate(const annotation& about) {
     next = about;
 }
 
-void jsonnotation::write(const form& f, std::ostream& out) {
+void jsonnotation::print(form& f, bool release, textout& out) {
     const bool named = !next.name.empty();
     const bool logical = !next.logic->isK();
     if (named || logical) {
         char separator = '{';
         if (named) {
-            out << "{\"name\":";
+            out.put("{\"name\":");
             quoted(next.name, out);
-            out << ",\"role\":";
+            out.put(",\"role\":");
             quoted(next.role, out);
             separator = ',';
         }
         if (logical) {
-            out << separator << "\"logic\":{\"all\":";
+            out.put(separator);
+            out.put("\"logic\":{\"all\":");
             quoted(next.logic->all.name, out);
             if (!next.logic->some.empty()) {
-                out << ",\"some\":";
+                out.put(",\"some\":");
                 char between = '{';
                 for (const auto& [who, system] : next.logic->some) {
-                    out << between;
+                    out.put(between);
                     quoted(who.getstring(), out);
-                    out << ':';
+                    out.put(':');
                     quoted(system.name, out);
                     between = ',';
                 }
-                out << '}';
+                out.put('}');
             }
-            out << '}';
+            out.put('}');
         }
-        out << ",\"formula\":";
+        out.put(",\"formula\":");
     }
-    visitor v{out};
-    walker.walk(f, v, {});
-    if (named || logical) out << '}';
+    visitor v(out);
+    walk(f, release, v);
+    if (named || logical) out.put('}');
 }
 
 } // namespace modal

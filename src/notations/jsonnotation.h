@@ -1,7 +1,6 @@
 #ifndef MODALREPL_JSONNOTATION_H
 #define MODALREPL_JSONNOTATION_H
 
-#include "../formulas/formwalk.h"
 #include "notation.h"
 
 namespace modal {
@@ -16,16 +15,16 @@ namespace modal {
 // meant in a logic other than K says which: {"logic":{"all":"S5","some":{"a":"KD"}},"formula":...}
 // with the systems named as TPTP names them.
 class jsonnotation : public notation {
-    struct nothing {};
     struct visitor;
-    formwalk<visitor, nothing> walker;
     // What the input said of the formula written next.
     annotation next;
 
   public:
     void annotate(const annotation& about) override;
     bool expresses(const logic&) const override { return true; }
-    void write(const form& f, std::ostream& out) override;
+
+  protected:
+    void print(form& f, bool release, textout& out) override;
 };
 
 } // namespace modal

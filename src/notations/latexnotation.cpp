@@ -3,15 +3,13 @@
 #include "../input/charclass.h"
 #include "names.h"
 
-#include <ostream>
-
 namespace modal {
 
 namespace {
 
 // Names are letters, digits and _; anything else a name might hold is escaped too, so that
 // no character can end math mode or start a command.
-void escaped(std::string_view text, std::ostream& out) {
+void escaped(std::string_view text, textout& out) {
     constexpr char hex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -19,11 +17,13 @@ void escaped(std::string_view text, std::ostream& out) {
         if (n == 0) {
             // A byte that is no character: its value, as text.
             const auto byte = static_cast<unsigned char>(c);
-            out << "\\backslash{}x" << hex[byte >> 4] << hex[byte & 15];
+            out.put("\\backslash{}x");
+            out.put(hex[byte >> 4]);
+            out.put(hex[byte & 15]);
             continue;
         }
         if (n > 1) {
-            out << text.substr(i, n);
+            out.put(text.substr(i, n));
             i += n - 1;
             continue;
         }
@@ -34,47 +34,43 @@ void escaped(std::string_view text, std::ostream& out) {
         case '%':
         case '&':
         case '{':
-        case '}': out << '\\' << c; break;
-        case '\\': out << "\\backslash{}"; break;
-        case '^': out << "\\hat{}"; break;
-        case '~': out << "\\sim{}"; break;
-        case ' ': out << "\\ "; break;
-        default: out << c;
+        case '}':
+            out.put('\\');
+            out.put(c);
+            break;
+        case '\\': out.put("\\backslash{}"); break;
+        case '^': out.put("\\hat{}"); break;
+        case '~': out.put("\\sim{}"); break;
+        case ' ': out.put("\\ "); break;
+        default: out.put(c);
         }
     }
 }
 
+const infixnotation::style latex = {
+    {"\\bot", "\\top", "\\neg ", " \\land ", " \\lor ", " \\rightarrow ", " \\leftrightarrow "},
+    {"\\Box", "\\Diamond", "\\Box_{", "}", "\\Diamond_{", "}"},
+    {}};
+
 } // namespace
 
-void latexnotation::name(const std::string& variable, std::ostream& out) const {
+latexnotation::latexnotation() : infixnotation(latex) {}
+
+void latexnotation::name(const std::string& variable, textout& out) const {
     const bool letter = variable.size() == 1 && charclass::letter(variable[0]);
     if (letter) {
-        out << variable;
+        out.put(variable);
         return;
     }
-    out << "\\mathit{";
+    out.put("\\mathit{");
     escaped(variable, out);
-    out << '}';
+    out.put('}');
 }
 
-const infixnotation::spellings& latexnotation::spelling() const {
-    static constexpr spellings spelled = {
-        "\\bot", "\\top", "\\neg ", " \\land ", " \\lor ", " \\rightarrow ", " \\leftrightarrow "};
-    return spelled;
-}
-
-void latexnotation::openmodality(const modal& m, std::ostream& out) const {
-    out << (m.op == op_box ? "\\Box" : "\\Diamond");
-    if (!m.ag.isunindexed()) {
-        std::string_view number = agentnumber(m.ag);
-        out << "_{";
-        if (number.empty())
-            name(m.ag.getstring(), out);
-        else
-            out << number;
-        out << '}';
-    }
-    out << ' ';
+// Agents as subscripts, agent #1 without one, and a blank before the operand.
+void latexnotation::openmodality(const modal& m, textout& out) const {
+    infixnotation::openmodality(m, out);
+    out.put(' ');
 }
 
 } // namespace modal

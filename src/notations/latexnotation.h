@@ -10,13 +10,13 @@ namespace modal {
 // escaped, so that every line compiles. \Box and \Diamond need amssymb in LaTeX.
 class latexnotation : public infixnotation {
   public:
+    latexnotation();
     // Its names are set in \mathit, never escaped.
     bool escapes() const override { return false; }
 
   protected:
-    void name(const std::string& variable, std::ostream& out) const override;
-    const spellings& spelling() const override;
-    void openmodality(const modal& m, std::ostream& out) const override;
+    void name(const std::string& variable, textout& out) const override;
+    void openmodality(const modal& m, textout& out) const override;
 };
 
 } // namespace modal

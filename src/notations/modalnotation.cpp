@@ -3,7 +3,6 @@
 #include "names.h"
 
 #include <ostream>
-#include <vector>
 
 namespace modal {
 
@@ -17,12 +16,24 @@ bool numberedword(std::string_view word, std::string_view stem) {
     return true;
 }
 
+const infixnotation::style lwb = {{"false", "true", "~", " & ", " v ", " -> ", " <-> "},
+                                  {"box", "dia", "", "", "", ""},
+                                  {"v", "true", "false", "benchmark"}};
+
+// Agent #1 is named as any other.
+const infixnotation::style intohylo = {
+    {"false", "true", "~", " & ", " | ", " -> ", " <-> "},
+    {"", "", "[", "]", "<", ">"},
+    {"v", "true", "false", "A", "E", "down", "begin", "end", "signature"}};
+
 } // namespace
 
-void modalnotation::write(const form& f, std::ostream& out) {
-    infixnotation::write(f, out);
-    out << ';';
+void modalnotation::print(form& f, bool release, textout& out) {
+    infixnotation::print(f, release, out);
+    out.put(';');
 }
+
+lwbnotation::lwbnotation() : infixnotation(lwb) {}
 
 std::string lwbnotation::refuses(const form& f) const {
     std::string why;
@@ -35,31 +46,29 @@ std::string lwbnotation::refuses(const form& f) const {
     return why;
 }
 
-const infixnotation::spellings& lwbnotation::spelling() const {
-    static constexpr spellings spelled = {"false", "true", "~", " & ", " v ", " -> ", " <-> "};
-    return spelled;
-}
-
-void lwbnotation::name(const std::string& variable, std::ostream& out) const {
-    // "benchmark" starts the title of a benchmark file.
+// "benchmark" starts the title of a benchmark file.
+void lwbnotation::name(const std::string& variable, textout& out) const {
     const bool keyword = numberedword(variable, "box") || numberedword(variable, "dia");
     if (keyword)
-        out << names::escaped(variable);
+        out.put(names::escaped(variable));
     else
-        out << names::spelled(variable, {"v", "true", "false", "benchmark"});
+        infixnotation::name(variable, out);
 }
 
-void lwbnotation::openmodality(const modal& m, std::ostream& out) const {
-    out << (m.op == op_box ? "box" : "dia");
-    if (!m.ag.isunindexed()) out << agentnumber(m.ag);
-    out << ' ';
+// box and dia, with the number of an agent other than #1 after them.
+void lwbnotation::openmodality(const modal& m, textout& out) const {
+    out.put(m.op == op_box ? spelled.modality.box : spelled.modality.dia);
+    if (!m.ag.isunindexed()) out.put(agentnumber(m.ag));
+    out.put(' ');
 }
 
-void intohylonotation::write(const form& f, std::ostream& out) {
-    if (!started) out << "begin\n";
+intohylonotation::intohylonotation() : infixnotation(intohylo) {}
+
+void intohylonotation::print(form& f, bool release, textout& out) {
+    if (!started) out.put("begin\n");
     started = true;
-    infixnotation::write(f, out);
-    out << ';';
+    infixnotation::print(f, release, out);
+    out.put(';');
 }
 
 void intohylonotation::finish(std::ostream& out) {
@@ -67,25 +76,21 @@ void intohylonotation::finish(std::ostream& out) {
     started = false;
 }
 
-const infixnotation::spellings& intohylonotation::spelling() const {
-    static constexpr spellings spelled = {"false", "true", "~", " & ", " | ", " -> ", " <-> "};
-    return spelled;
-}
-
-void intohylonotation::name(const std::string& variable, std::ostream& out) const {
+void intohylonotation::name(const std::string& variable, textout& out) const {
     const bool nominal = variable.size() > 1 && (variable[0] == 'n' || variable[0] == 'N') &&
                          numberedword(variable.substr(1), "");
     if (nominal)
-        out << names::escaped(variable);
+        out.put(names::escaped(variable));
     else
-        out << names::spelled(
-            variable, {"v", "true", "false", "A", "E", "down", "begin", "end", "signature"});
+        infixnotation::name(variable, out);
 }
 
-void intohylonotation::openmodality(const modal& m, std::ostream& out) const {
-    out << (m.op == op_box ? '[' : '<');
+// Every agent is a relation of its own name, agent #1 too.
+void intohylonotation::openmodality(const modal& m, textout& out) const {
+    const bool box = m.op == op_box;
+    out.put(box ? spelled.modality.openbox : spelled.modality.opendia);
     name(m.ag.getstring(), out);
-    out << (m.op == op_box ? ']' : '>');
+    out.put(box ? spelled.modality.closebox : spelled.modality.closedia);
 }
 
 } // namespace modal

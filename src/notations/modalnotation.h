@@ -10,8 +10,8 @@ namespace modal {
 // The language of modalrepl itself: the infix notation with each formula ended by ;, so that
 // what is written is a session that modalrepl (or modalfmt) reads back, command by command.
 class modalnotation : public infixnotation {
-  public:
-    void write(const form& f, std::ostream& out) override;
+  protected:
+    void print(form& f, bool release, textout& out) override;
 };
 
 // The Logics Workbench: ~ & v -> <->, true and false, box and dia for agent #1 and box3 and
@@ -20,12 +20,12 @@ class modalnotation : public infixnotation {
 // of names.h.
 class lwbnotation : public infixnotation {
   public:
+    lwbnotation();
     std::string refuses(const form& f) const override;
 
   protected:
-    const spellings& spelling() const override;
-    void name(const std::string& variable, std::ostream& out) const override;
-    void openmodality(const modal& m, std::ostream& out) const override;
+    void name(const std::string& variable, textout& out) const override;
+    void openmodality(const modal& m, textout& out) const override;
 };
 
 // The input files of the hybrid-logic provers: begin, then each formula ended by ;, then end,
@@ -37,13 +37,13 @@ class intohylonotation : public infixnotation {
     bool started = false;
 
   public:
-    void write(const form& f, std::ostream& out) override;
+    intohylonotation();
     void finish(std::ostream& out) override;
 
   protected:
-    const spellings& spelling() const override;
-    void name(const std::string& variable, std::ostream& out) const override;
-    void openmodality(const modal& m, std::ostream& out) const override;
+    void print(form& f, bool release, textout& out) override;
+    void name(const std::string& variable, textout& out) const override;
+    void openmodality(const modal& m, textout& out) const override;
 };
 
 } // namespace modal

@@ -77,6 +77,13 @@ std::string spelled(std::string_view name, std::initializer_list<std::string_vie
     return plain(name, keywords) ? std::string(name) : escaped(name);
 }
 
+void spell(textout& out, std::string_view name, std::initializer_list<std::string_view> keywords) {
+    if (plain(name, keywords))
+        out.put(name);
+    else
+        out.put(escaped(name));
+}
+
 std::size_t character(std::string_view text) {
     if (text.empty() || controlbyte(static_cast<unsigned char>(text[0]))) return 0;
     return static_cast<std::size_t>(utf8length([&](std::uint64_t k) {

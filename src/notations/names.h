@@ -2,6 +2,7 @@
 #define MODALREPL_NAMES_H
 
 #include "../formulas/form.h"
+#include "../formulas/textout.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -33,6 +34,9 @@ std::string escaped(std::string_view name);
 std::optional<std::string> unescaped(std::string_view text);
 // What writers without quotes write: the name as it is if plain, its escape otherwise.
 std::string spelled(std::string_view name, std::initializer_list<std::string_view> keywords);
+
+// Writes what spelled gives.
+void spell(textout& out, std::string_view name, std::initializer_list<std::string_view> keywords);
 
 // The length of the UTF-8 character that starts `text` (its first byte, at least), or 0 if the
 // bytes there are no character: a control byte (below 0x20, or 0x7F), a byte that starts no

@@ -4,6 +4,8 @@
 #include "../formulas/agent.h"
 #include "../formulas/annotation.h"
 #include "../formulas/form.h"
+#include "../formulas/formwalk.h"
+#include "../formulas/textout.h"
 
 #include <iosfwd>
 #include <string>
@@ -20,7 +22,7 @@ class notation {
     virtual ~notation() = default;
 
     // Writes `f` without a line end after it.
-    virtual void write(const form& f, std::ostream& out) = 0;
+    void write(const form& f, std::ostream& out);
 
     // What the input said of the formula written next: its name and role, as TPTP's annotated
     // formulas have them, both empty for a formula without them, and its logic. The notations
@@ -49,14 +51,23 @@ class notation {
     // around its formulas writes its end here, if it has written its start.
     virtual void finish(std::ostream& out) { (void)out; }
 
-    // Writes `f` as write does and gives it up, so that a notation that can free the nodes
-    // as it writes them does so.
-    virtual void writeandrelease(form&& f, std::ostream& out) {
-        form last(std::move(f));
-        write(last, out);
-    }
+    // Writes `f` as write does and gives it up, freeing its nodes as they are written.
+    void writeandrelease(form&& f, std::ostream& out);
 
   protected:
+    // Writes `f` into `out`; with `release`, gives `f` up and frees the nodes that it alone
+    // holds as they are written (formwalk::walkrelease).
+    virtual void print(form& f, bool release, textout& out) = 0;
+
+    // Walks `f` with `v`, releasing it with `release`.
+    template <typename Visitor>
+    static void walk(form& f, bool release, Visitor& v, typename Visitor::context c = {}) {
+        if (release)
+            formwalk::walkrelease(f, v, c);
+        else
+            formwalk::walk(f, v, c);
+    }
+
     // The digits of an agent that the input named by a number (the agent #3 of [3]p), empty
     // for an agent named by an identifier, and for one whose digits would not read back as
     // the same number (#007).

@@ -3,7 +3,6 @@
 #include "names.h"
 
 #include <ostream>
-#include <vector>
 
 namespace modal {
 
@@ -23,80 +22,79 @@ bool plainnames(const form& f) {
 
 } // namespace
 
-struct prefixnotation::visitor {
-    std::ostream& out;
+// The form's own printer, with the names that it would not write as they are quoted.
+struct prefixnotation::visitor : nocontext<visitor> {
+    textout& out;
 
-    void open(const form& f, nothing&) {
-        if (const variable* v = f.get<variable>()) {
-            writename(v->name, out);
-        } else if (const nullary* c = f.get<nullary>()) {
-            out << c->op;
-        } else if (const unary* u = f.get<unary>()) {
-            out << u->op << "( ";
-        } else if (const binary* b = f.get<binary>()) {
-            out << b->op << "( ";
-        } else if (const modal* m = f.get<modal>()) {
-            out << (m->op == op_box ? "[ " : "< ");
-            const std::string& name = m->ag.getstring();
-            if (names::number(name).empty())
-                writename(name, out);
-            else
-                out << name;
-            out << (m->op == op_box ? " ]( " : " >( ");
-        }
+    explicit visitor(textout& o) : out(o) {}
+    std::size_t open(const variable& v, context&) {
+        writename(v.name, out);
+        return 0;
     }
-    nothing operand(const form&, const nothing&, const form&, int) { return {}; }
-    void between(const form&, const nothing&) { out << ", "; }
-    void close(const form& f, const nothing&) {
-        if (!f.get<variable>() && !f.get<nullary>()) out << " )";
+    std::size_t open(const nullary& c, context&) {
+        out.put(getcstring(c.op));
+        return 0;
     }
+    std::size_t open(const unary& u, context&) { return connective(u.op); }
+    std::size_t open(const binary& b, context&) { return connective(b.op); }
+    std::size_t open(const modal& m, context&) {
+        out.put(m.op == op_box ? "[ " : "< ");
+        const std::string& name = m.ag.getstring();
+        if (names::number(name).empty())
+            writename(name, out);
+        else
+            out.put(name);
+        out.put(m.op == op_box ? " ]( " : " >( ");
+        return 1;
+    }
+    std::size_t connective(logop op) {
+        out.put(getcstring(op));
+        out.put("( ");
+        return 1;
+    }
+    void between(const binary&, const context&) { out.put(", "); }
+    void close(std::size_t marks) { out.repeat(" )", marks); }
 };
 
 bool prefixnotation::plainname(std::string_view name) {
     return names::word(name) && name != "TRUE" && name != "FALSE";
 }
 
-void prefixnotation::quote(std::string_view text, std::ostream& out) {
+void prefixnotation::quote(std::string_view text, textout& out) {
     constexpr char hex[] = "0123456789ABCDEF";
-    out << '\'';
+    out.put('\'');
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = names::character(text.substr(i));
         if (n == 0) {
             const auto byte = static_cast<unsigned char>(text[i]);
-            out << "\\x" << hex[byte >> 4] << hex[byte & 15];
+            out.put("\\x");
+            out.put(hex[byte >> 4]);
+            out.put(hex[byte & 15]);
             ++i;
             continue;
         }
-        if (text[i] == '\'' || text[i] == '\\') out << '\\';
-        out << text.substr(i, n);
+        if (text[i] == '\'' || text[i] == '\\') out.put('\\');
+        out.put(text.substr(i, n));
         i += n;
     }
-    out << '\'';
+    out.put('\'');
 }
 
-void prefixnotation::writename(std::string_view name, std::ostream& out) {
+void prefixnotation::writename(std::string_view name, textout& out) {
     if (plainname(name))
-        out << name;
+        out.put(name);
     else
         quote(name, out);
 }
 
-void prefixnotation::write(const form& f, std::ostream& out) {
-    if (plainnames(f)) {
-        f.printprefix(out);
+// The names of a session's formulas are words.
+void prefixnotation::print(form& f, bool release, textout& out) {
+    if ((release && words) || plainnames(f)) {
+        f.writeprefix(out, release);
         return;
     }
-    visitor v{out};
-    walker.walk(f, v, {});
-}
-
-void prefixnotation::writeandrelease(form&& f, std::ostream& out) {
-    if (words || plainnames(f)) {
-        std::move(f).printprefixandrelease(out);
-        return;
-    }
-    form last(std::move(f));
-    write(last, out);
+    visitor v(out);
+    walk(f, release, v);
 }
 
 } // namespace modal

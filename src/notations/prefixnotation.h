@@ -1,7 +1,6 @@
 #ifndef MODALREPL_PREFIXNOTATION_H
 #define MODALREPL_PREFIXNOTATION_H
 
-#include "../formulas/formwalk.h"
 #include "notation.h"
 
 #include <iosfwd>
@@ -16,21 +15,20 @@ namespace modal {
 // Numbered agents are #3.
 class prefixnotation : public notation {
     struct visitor;
-    struct nothing {};
-    formwalk<visitor, nothing> walker;
     // Whether the names of the formula written next are known to be words.
     bool words = false;
 
   public:
     void annotate(const annotation& about) override { words = about.words; }
-    void write(const form& f, std::ostream& out) override;
-    void writeandrelease(form&& f, std::ostream& out) override;
 
     // Whether `name` is written as it is, and writes it as an atom or an agent is written.
     static bool plainname(std::string_view name);
-    static void writename(std::string_view name, std::ostream& out);
+    static void writename(std::string_view name, textout& out);
     // Writes `text` between single quotes with the escapes above.
-    static void quote(std::string_view text, std::ostream& out);
+    static void quote(std::string_view text, textout& out);
+
+  protected:
+    void print(form& f, bool release, textout& out) override;
 };
 
 } // namespace modal

@@ -3,7 +3,6 @@
 #include "../input/charclass.h"
 #include "names.h"
 
-#include <ostream>
 #include <utility>
 
 namespace modal {
@@ -20,9 +19,9 @@ bool lowerword(std::string_view text) {
 // A lower word as it is, anything else as a single-quoted atom. TPTP's quotes hold printable
 // characters alone, so a name with any other byte is written in the escape of names.h, a
 // lower word too; so is a lower word that could be taken for that escape.
-void writeatom(std::string_view text, std::ostream& out) {
+void writeatom(std::string_view text, textout& out) {
     if (lowerword(text) && !text.starts_with("q__")) {
-        out << text;
+        out.put(text);
         return;
     }
     bool quotable = !text.empty() && !text.starts_with("q__");
@@ -32,31 +31,35 @@ void writeatom(std::string_view text, std::ostream& out) {
         i += n;
     }
     if (!quotable) {
-        out << names::escaped(text);
+        out.put(names::escaped(text));
         return;
     }
-    out << '\'';
+    out.put('\'');
     for (char c : text) {
-        if (c == '\'' || c == '\\') out << '\\';
-        out << c;
+        if (c == '\'' || c == '\\') out.put('\\');
+        out.put(c);
     }
-    out << '\'';
+    out.put('\'');
 }
 
 // The modality of agent `a` as the logic line names it.
-void writemodality(std::string_view box, const agent& a, std::ostream& out) {
-    out << '{' << box;
+void writemodality(std::string_view box, const agent& a, textout& out) {
+    out.put('{');
+    out.put(box);
     if (!a.isunindexed()) {
         const std::string_view number = names::number(a.getstring());
-        out << "(#";
+        out.put("(#");
         if (!number.empty())
-            out << number;
+            out.put(number);
         else
             writeatom(a.getstring(), out);
-        out << ')';
+        out.put(')');
     }
-    out << '}';
+    out.put('}');
 }
+
+const infixnotation::style tptp = {
+    {"$false", "$true", "~ ", " & ", " | ", " => ", " <=> "}, {"", "", "", "", "", ""}, {}};
 
 } // namespace
 
@@ -68,90 +71,88 @@ bool tptpnotation::validrole(std::string_view role) {
     return false;
 }
 
-tptpnotation::tptpnotation(std::string role) : role(std::move(role)) {}
+tptpnotation::tptpnotation(std::string role) : infixnotation(tptp), role(std::move(role)) {}
 
 void tptpnotation::annotate(const annotation& about) {
     next = about;
 }
 
-void tptpnotation::writename(std::string_view name, std::ostream& out) {
+void tptpnotation::writename(std::string_view name, textout& out) {
     bool integer = !name.empty();
     for (char c : name)
         integer = integer && charclass::digit(c);
     if (integer)
-        out << name;
+        out.put(name);
     else
         writeatom(name, out);
 }
 
-void tptpnotation::writelogic(const logic& l, std::ostream& out) {
+void tptpnotation::writelogic(const logic& l, textout& out) {
     std::string label = "modal_";
     for (char c : l.all.name)
         label += charclass::upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-    out << "tff(" << label << ", logic, $modal == [ $constants == $rigid, "
-        << "$quantification == $constant, $modalities == ";
+    out.put("tff(");
+    out.put(label);
+    out.put(", logic, $modal == [ $constants == $rigid, $quantification == $constant, "
+            "$modalities == ");
     if (l.some.empty()) {
-        out << "$modal_system_" << l.all.name;
+        out.put("$modal_system_");
+        out.put(l.all.name);
     } else {
-        out << "[ $modal_system_" << l.all.name;
+        out.put("[ $modal_system_");
+        out.put(l.all.name);
         for (const auto& [who, system] : l.some) {
-            out << ", ";
+            out.put(", ");
             writemodality("$box", who, out);
-            out << " == $modal_system_" << system.name;
+            out.put(" == $modal_system_");
+            out.put(system.name);
         }
-        out << " ]";
+        out.put(" ]");
     }
-    out << " ] ).";
+    out.put(" ] ).");
 }
 
 void tptpnotation::finish(std::ostream&) {
     started = false;
 }
 
-void tptpnotation::write(const form& f, std::ostream& out) {
+void tptpnotation::print(form& f, bool release, textout& out) {
     if (!started) {
         writelogic(*next.logic, out);
-        out << '\n';
+        out.put('\n');
         started = true;
     }
     ++written;
-    out << "tff(";
-    if (next.name.empty())
-        out << "formula_" << written;
-    else
+    out.put("tff(");
+    if (next.name.empty()) {
+        out.put("formula_");
+        out.number(written);
+    } else {
         writename(next.name, out);
-    out << ", " << (next.role.empty() ? role : next.role) << ", ";
-    infixnotation::write(f, out);
-    out << ").";
+    }
+    out.put(", ");
+    out.put(next.role.empty() ? role : next.role);
+    out.put(", ");
+    infixnotation::print(f, release, out);
+    out.put(").");
 }
 
-bool tptpnotation::parenthesised(const form& f, const form& sub, int which) const {
-    if (f.get<modal>()) return false; // its own parentheses are part of its spelling
+bool tptpnotation::parenthesised(logop op, const form& sub, int which) const {
+    if (op == op_box) return false; // its own parentheses are part of its spelling
     if (sub.get<modal>()) return true;
     const binary* inner = sub.get<binary>();
     if (!inner) return false;
-    const binary* outer = f.get<binary>();
-    const bool chain = outer && which == 0 && inner->op == outer->op &&
-                       (outer->op == op_and || outer->op == op_or);
+    const bool chain = which == 0 && inner->op == op && (op == op_and || op == op_or);
     return !chain;
 }
 
-void tptpnotation::name(const std::string& variable, std::ostream& out) const {
+void tptpnotation::name(const std::string& variable, textout& out) const {
     writeatom(variable, out);
 }
 
-const infixnotation::spellings& tptpnotation::spelling() const {
-    static constexpr spellings spelled = {"$false", "$true", "~ ", " & ", " | ", " => ", " <=> "};
-    return spelled;
-}
-
-void tptpnotation::openmodality(const modal& m, std::ostream& out) const {
+void tptpnotation::openmodality(const modal& m, textout& out) const {
     writemodality(m.op == op_box ? "$box" : "$dia", m.ag, out);
-    out << " @ (";
-}
-
-void tptpnotation::closemodality(const modal&, std::ostream& out) const {
-    out << ')';
+    out.put(" @ (");
 }
 
 } // namespace modal

@@ -3,6 +3,7 @@
 
 #include "infixnotation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,22 +34,22 @@ class tptpnotation : public infixnotation {
     void annotate(const annotation& about) override;
     bool expresses(const logic&) const override { return true; }
     bool problems() const override { return true; }
-    void write(const form& f, std::ostream& out) override;
 
     // Writes a name as TPTP reads it back: a lower word or an integer as it is, any other
     // single-quoted.
-    static void writename(std::string_view name, std::ostream& out);
+    static void writename(std::string_view name, textout& out);
     // Writes the line that declares logic `l` for the formulas after it.
-    static void writelogic(const logic& l, std::ostream& out);
+    static void writelogic(const logic& l, textout& out);
     // Starts a new problem: the next formula comes after a logic line again.
     void finish(std::ostream& out) override;
 
   protected:
-    bool parenthesised(const form& f, const form& sub, int which) const override;
-    void name(const std::string& variable, std::ostream& out) const override;
-    const spellings& spelling() const override;
-    void openmodality(const modal& m, std::ostream& out) const override;
-    void closemodality(const modal& m, std::ostream& out) const override;
+    void print(form& f, bool release, textout& out) override;
+    bool parenthesised(logop op, const form& sub, int which) const override;
+    void name(const std::string& variable, textout& out) const override;
+    void openmodality(const modal& m, textout& out) const override;
+    // Its own parentheses are part of its spelling.
+    std::size_t closemodality() const override { return 1; }
 };
 
 } // namespace modal

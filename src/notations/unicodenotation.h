@@ -8,12 +8,10 @@ namespace modal {
 // The infix notation with the logical symbols of print, in UTF-8: ¬p ∧ □q → ◇⊤. Agent #1 has
 // the plain □ and ◇; any other agent stands in brackets that say which modality it is, [a]p
 // and ⟨a⟩p, with a number for a numbered agent: [3]p. A name that is not a word is written in
-// the escape of names.h.
+// the escape of names.h; the notation's reader has no keywords that are words.
 class unicodenotation : public infixnotation {
-  protected:
-    const spellings& spelling() const override;
-    void name(const std::string& variable, std::ostream& out) const override;
-    void openmodality(const modal& m, std::ostream& out) const override;
+  public:
+    unicodenotation();
 };
 
 } // namespace modal

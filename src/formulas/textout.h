@@ -1,0 +1,130 @@
+#ifndef MODALREPL_TEXTOUT_H
+#define MODALREPL_TEXTOUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace modal {
+
+// A short piece of text stored as a fixed eight bytes, so that writing it is one store of a
+// constant size; only the first `size` bytes are meant.
+struct piece {
+    char text[8];
+    std::size_t size;
+};
+
+constexpr piece makepiece(std::string_view a, std::string_view b = {}) {
+    piece p{};
+    for (char c : a)
+        p.text[p.size++] = c;
+    for (char c : b)
+        p.text[p.size++] = c;
+    return p;
+}
+
+// The output of the printers: text built in place, straight in a string's own storage, which
+// is grown ahead and trimmed at the end, or in a buffer of its own that goes to a stream in
+// large pieces, so that a formula costs the stream one write and no piece a sentry. Pieces
+// are written as fixed eight bytes, so there is always that much room.
+class textout {
+    std::string* text = nullptr;
+    std::ostream* stream = nullptr;
+    std::size_t start = 0; // of this output's text in the string
+    char* base;
+    char* cur;
+    char* limit;
+    // Under the size from which a stream writes a piece straight through instead of into its
+    // own buffer, so that output goes out in the stream's large writes.
+    char buffer[1000];
+
+    [[gnu::noinline]] void makeroom(std::size_t need);
+    [[gnu::noinline]] void putlong(std::string_view s);
+
+    // Names are mostly a few characters: two overlapping copies of a fixed size cover those
+    // without a library call, reading nothing outside the name.
+    static void copyshort(char* to, const char* from, std::size_t n) {
+        if (n >= 4 && n <= 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n >= 2 && n < 4) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + n - 2, from + n - 2, 2);
+        } else if (n == 1) {
+            *to = *from;
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+
+  public:
+    // Appends to what `t` holds.
+    explicit textout(std::string& t);
+    explicit textout(std::ostream& s);
+    textout(const textout&) = delete;
+    textout& operator=(const textout&) = delete;
+
+    void room(std::size_t need) {
+        if (static_cast<std::size_t>(limit - cur) < need) [[unlikely]]
+            makeroom(need);
+    }
+    void put(const piece& p) {
+        room(sizeof p.text);
+        std::memcpy(cur, p.text, sizeof p.text);
+        cur += p.size;
+    }
+    void put(char c) {
+        room(1);
+        *cur++ = c;
+    }
+    void put(std::string_view s) {
+        if (s.size() > sizeof buffer) [[unlikely]] {
+            putlong(s);
+            return;
+        }
+        room(s.size());
+        copyshort(cur, s.data(), s.size());
+        cur += s.size();
+    }
+    // `s`, `times` times over.
+    void repeat(std::string_view s, std::size_t times) {
+        while (times) {
+            std::size_t fit = static_cast<std::size_t>(limit - cur) / s.size();
+            if (fit == 0) [[unlikely]] {
+                makeroom(s.size());
+                continue;
+            }
+            std::size_t n = fit < times ? fit : times;
+            times -= n;
+            for (; n; --n) {
+                std::memcpy(cur, s.data(), s.size());
+                cur += s.size();
+            }
+        }
+    }
+    // A number in decimal.
+    void number(std::uint64_t n);
+
+    // Hands on everything written so far.
+    void flush();
+
+    // Calls write(out) for a textout on `to` and hands on what it wrote, also when it fails:
+    // a printer that writes as it goes would have done so.
+    template <typename Target, typename Write> static void print(Target& to, Write write) {
+        textout out(to);
+        try {
+            write(out);
+        } catch (...) {
+            out.flush();
+            throw;
+        }
+        out.flush();
+    }
+};
+
+} // namespace modal
+
+#endif
