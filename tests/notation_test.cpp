@@ -9,6 +9,7 @@
 #include "notations/tptpnotation.h"
 #include "notations/unicodenotation.h"
 #include "randomformula.h"
+#include "readers/notationtable.h"
 #include "repeat.h"
 #include "syntax/parser.h"
 
@@ -350,6 +351,41 @@ TEST(Notations, MillionLevelsDeep) {
                         .ends_with(" n" + std::to_string(2 * depth + 1) +
                                    " [label=\"p\", shape=plaintext]; n1 -> n" +
                                    std::to_string(2 * depth + 1) + "; }"));
+    }
+}
+
+// Every writer can give its formula up as it writes it: the text is what write writes, the
+// formula is left without a node, and what it shares with other handles stays theirs, also
+// for trees far deeper than the call stack could follow.
+TEST(Notations, EveryWriterReleasesWhatItWrites) {
+    const form shared = formula("[a](p | ~q) & <b>TRUE");
+    using make = form (*)(const form&);
+    const make shapes[] = {
+        [](const form&) { return formula("~p & [a]q -> <>3 r | (s <-> FALSE)"); },
+        [](const form& s) { return form(op_or, form(op_not, s), form(op_imp, s, form("p"))); },
+        [](const form& s) { return form(s); },
+        [](const form& s) {
+            form f(s);
+            for (int i = 0; i < 100000; ++i)
+                f = i % 3 == 0   ? form(op_and, std::move(f), form("q"))
+                    : i % 3 == 1 ? form(op_dia, agent("c"), std::move(f))
+                                 : form(op_imp, form(op_not, form("r")), std::move(f));
+            return f;
+        },
+    };
+    for (const notationrow& row : notationtable()) {
+        if (!row.writable()) continue;
+        for (make shape : shapes) {
+            SCOPED_TRACE(row.name);
+            std::unique_ptr<notation> writer = row.writer({}), releaser = row.writer({});
+            const std::string expected = written(*writer, shape(shared));
+            form f = shape(shared);
+            std::ostringstream out;
+            releaser->writeandrelease(std::move(f), out);
+            EXPECT_TRUE(out.str() == expected) << out.str().substr(0, 200);
+            EXPECT_EQ(f.use_count(), 0u);
+            EXPECT_EQ(shared.use_count(), 1u);
+        }
     }
 }
 

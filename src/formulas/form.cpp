@@ -74,10 +74,10 @@ namespace {
 // Writes nothing: what releasing a tree walks it with. A node that others hold too, or an
 // empty operand of a normal form that a fault left half built, is only let go.
 struct releaser : nocontext<releaser> {
+    static constexpr bool skipsshared = true;
     template <typename K> std::size_t open(const K&, context&) { return 0; }
     void between(const binary&, const context&) {}
     void close(std::size_t) {}
-    void shared(const form&, const context&) {}
 };
 
 } // namespace

@@ -37,6 +37,7 @@ template <typename T, std::size_t N> class workstack {
 
   public:
     workstack() {}
+    std::size_t size() const { return count; }
     workstack(const workstack&) = delete;
     workstack& operator=(const workstack&) = delete;
     bool empty() const { return count == 0; }
@@ -76,8 +77,9 @@ extern nodepooltype nodepool;
 //       the context of operand `which` (0 for the left or only one, 1 for the right)
 //   void between(const binary& b, const context& c)  between the two operands
 //   void close(std::size_t marks)  writes that many closing marks
-//   void shared(const form& f, const context& c)  for walkrelease: an operand that others
-//       hold too, or none; a printer walks it with walk, which fails on an empty one
+// An operand that others hold too is walked as it is by walkrelease, and let go when it is
+// done; a visitor with `static constexpr bool skipsshared = true` only lets it go, and one
+// without a node too.
 class formwalk {
   public:
     // The kinds of node by the variant's index, for the walks that switch on it.
@@ -125,44 +127,41 @@ class formwalk {
     [[noreturn]] static void dontknow() { throw std::logic_error("dont know"); }
 
   private:
-    // The node that `p` alone holds, which the caller now owns; null if the handle is shared or
-    // empty, in which case it is let go.
-    static node* take(util::shared_ptr<node>& p) noexcept {
-        if (p.unique()) return p.relinquish();
-        if (!p.empty()) util::shared_ptr<node> shared(std::move(p));
-        return nullptr;
-    }
-
     struct keep {
         explicit keep(detail::nodepooltype&) {}
-        void put(void*) {}
     };
 
     // Frees the nodes that a leaf has finished, from `head`, the operand that the innermost
     // open binary node is walking (or the top), down to the leaf: the only operand of a unary
-    // or modal node, the right one of a binary node, whose left one is gone already. No node
-    // is destroyed: its operands are empty once they are taken, so only a variable's name needs
+    // or modal node, the right one of a binary node, whose left one is gone already. Each is
+    // the formula's alone, or empty where a shared operand has been let go. No node is
+    // destroyed: its operands are empty once they are taken, so only a variable's name needs
     // its destructor.
     static void freechain(form& head, detail::nodepooltype::batch& freed) noexcept {
-        node* c = take(head.ptr);
+        node* c = head.ptr.relinquish();
         while (c) {
             node* next = nullptr;
             switch (kindof(*c)) {
             case variable_index: std::destroy_at(&as<variable>(*c).name); break;
             case nullary_index: break;
-            case unary_index: next = take(as<unary>(*c).sub.ptr); break;
-            case binary_index: next = take(as<binary>(*c).right.ptr); break;
-            case modal_index: next = take(as<modal>(*c).sub.ptr); break;
+            case unary_index: next = as<unary>(*c).sub.ptr.relinquish(); break;
+            case binary_index: next = as<binary>(*c).right.ptr.relinquish(); break;
+            case modal_index: next = as<modal>(*c).sub.ptr.relinquish(); break;
             }
             freed.put(c);
             c = next;
         }
     }
-    static void freechain(form&, keep&) {}
+
+    static void letgo(form& f) noexcept { util::shared_ptr<node> gone(std::move(f.ptr)); }
 
     template <bool release, typename Visitor>
     static void run(form& top, Visitor& v, typename Visitor::context c) {
         using context = typename Visitor::context;
+        // A visitor that writes nothing has no use for what others hold.
+        constexpr bool skipshared = requires {
+            requires Visitor::skipsshared;
+        };
         // A binary node whose left operand is being walked, its context, and the marks that it
         // and the nodes above it owe once its right operand is done.
         struct open {
@@ -174,6 +173,10 @@ class formwalk {
         workstack<open, 64> stack;
         std::size_t marks = 0;
         form* f = &top;
+        // While releasing, the operand that others hold too and that is being walked as it is,
+        // and the depth of the stack at it: its last leaf is done at that depth.
+        form* borrowed = nullptr;
+        std::size_t borrowedat = 0;
         // A node of one operand: the walk goes on to it.
         auto prefix = [&](auto& k) {
             marks += v.open(std::as_const(k), c);
@@ -181,11 +184,17 @@ class formwalk {
             f = &k.sub;
         };
         for (;;) {
-            bool borrowed = false;
-            if constexpr (release) borrowed = !f->ptr.unique();
-            if (borrowed) [[unlikely]] {
-                if constexpr (release) v.shared(std::as_const(*f), std::as_const(c));
-            } else {
+            bool skip = false;
+            if (release && !borrowed && !f->ptr.unique()) [[unlikely]] {
+                if (skipshared) {
+                    letgo(*f);
+                    skip = true;
+                } else {
+                    borrowed = f;
+                    borrowedat = stack.size();
+                }
+            }
+            if (!skip) {
                 node* n = f->ptr.get();
                 if (!n) dontknow();
                 prefetchbelow(n);
@@ -210,7 +219,14 @@ class formwalk {
             // Their text goes first, so that a fault while it is written leaves them all in the
             // tree.
             v.close(marks);
-            freechain(stack.empty() ? top : as<binary>(*stack.back().b).left, freed);
+            if constexpr (release) {
+                if (borrowed && stack.size() == borrowedat) [[unlikely]] {
+                    letgo(*borrowed);
+                    borrowed = nullptr;
+                }
+                if (!borrowed)
+                    freechain(stack.empty() ? top : as<binary>(*stack.back().b).left, freed);
+            }
             if (stack.empty()) return;
             // The open node goes on to its right operand, and so joins the nodes above it.
             const open o = stack.back();
@@ -240,12 +256,10 @@ class formwalk {
     }
 };
 
-// What the visitors that hand their operands nothing share: every operand's context is
-// empty, and one that others hold too is walked as any other.
+// What the visitors that hand their operands nothing share: every operand's context is empty.
 template <typename Visitor> struct nocontext {
     struct context {};
     template <typename K> context operand(const K&, const context&, const form&, int) { return {}; }
-    void shared(const form& f, const context&) { formwalk::walk(f, static_cast<Visitor&>(*this)); }
 };
 
 // Calls visit(node) for the nodes of `top`, parents before their operands, left before right,

@@ -97,7 +97,6 @@ struct dotnotation::visitor {
     }
     void between(const binary&, const place&) {}
     void close(std::size_t) {}
-    void shared(const form& f, const place& p) { formwalk::walk(f, *this, p); }
 };
 
 void dotnotation::print(form& f, bool release, textout& out) {

@@ -144,7 +144,6 @@ struct translation {
         }
     }
     void close(std::size_t marks) { out.repeat(")", marks); }
-    void shared(const form& f, const context& w) { formwalk::walk(f, *this, w); }
 };
 
 } // namespace

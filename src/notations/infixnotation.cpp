@@ -52,7 +52,6 @@ struct infixnotation::visitor {
     }
     void between(const binary& b, const context&) { out.put(notation.spelled.connectives[b.op]); }
     void close(std::size_t marks) { out.repeat(")", marks); }
-    void shared(const form& f, const context& c) { formwalk::walk(f, *this, c); }
 };
 
 void infixnotation::print(form& f, bool release, textout& out) {
