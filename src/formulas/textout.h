@@ -1,6 +1,7 @@
 #ifndef MODALREPL_TEXTOUT_H
 #define MODALREPL_TEXTOUT_H
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,23 +27,54 @@ constexpr piece makepiece(std::string_view a, std::string_view b = {}) {
     return p;
 }
 
-// The output of the printers: text built in place, straight in a string's own storage, which
-// is grown ahead and trimmed at the end, or in a buffer of its own that goes to a stream in
-// large pieces, so that a formula costs the stream one write and no piece a sentry. Pieces
-// are written as fixed eight bytes, so there is always that much room.
-class textout {
+// Where the text of a textout goes: a string, which it grows ahead and trims at the end, or
+// a stream, through a buffer of its own. It gives its textout the room to write in as two
+// pointers, so that the textout's own never leave it and can live in registers.
+class textsink {
     std::string* text = nullptr;
     std::ostream* stream = nullptr;
     std::size_t start = 0; // of this output's text in the string
     char* base;
-    char* cur;
-    char* limit;
     // Under the size from which a stream writes a piece straight through instead of into its
     // own buffer, so that output goes out in the stream's large writes.
     char buffer[1000];
 
-    [[gnu::noinline]] void makeroom(std::size_t need);
-    [[gnu::noinline]] void putlong(std::string_view s);
+  public:
+    // The most that a textout asks room for at once: a longer piece is handed over whole.
+    static constexpr std::size_t most = sizeof buffer;
+
+    // The room that a textout writes in.
+    struct room {
+        char* cur;
+        char* limit;
+    };
+
+    // Appends to what `t` holds.
+    explicit textsink(std::string& t);
+    explicit textsink(std::ostream& s);
+    textsink(const textsink&) = delete;
+    textsink& operator=(const textsink&) = delete;
+
+    room first() const;
+    // At least `need` bytes of room, `cur` being where the writing has got to.
+    [[gnu::noinline]] room makeroom(char* cur, std::size_t need);
+    [[gnu::noinline]] room putlong(char* cur, std::string_view s);
+    // Hands on everything up to `cur`.
+    room flush(char* cur);
+};
+
+// The output of the printers: text built in place in a textsink, so that a formula costs a
+// stream one write and no piece a sentry. Pieces are written as fixed eight bytes, so there is
+// always that much room.
+class textout {
+    textsink& sink;
+    char* cur;
+    char* limit;
+
+    void take(textsink::room r) {
+        cur = r.cur;
+        limit = r.limit;
+    }
 
     // Names are mostly a few characters: two overlapping copies of a fixed size cover those
     // without a library call, reading nothing outside the name.
@@ -61,15 +93,13 @@ class textout {
     }
 
   public:
-    // Appends to what `t` holds.
-    explicit textout(std::string& t);
-    explicit textout(std::ostream& s);
+    explicit textout(textsink& s) : sink(s) { take(s.first()); }
     textout(const textout&) = delete;
     textout& operator=(const textout&) = delete;
 
     void room(std::size_t need) {
         if (static_cast<std::size_t>(limit - cur) < need) [[unlikely]]
-            makeroom(need);
+            take(sink.makeroom(cur, need));
     }
     void put(const piece& p) {
         room(sizeof p.text);
@@ -81,8 +111,8 @@ class textout {
         *cur++ = c;
     }
     void put(std::string_view s) {
-        if (s.size() > sizeof buffer) [[unlikely]] {
-            putlong(s);
+        if (s.size() > textsink::most) [[unlikely]] {
+            take(sink.putlong(cur, s));
             return;
         }
         room(s.size());
@@ -94,7 +124,7 @@ class textout {
         while (times) {
             std::size_t fit = static_cast<std::size_t>(limit - cur) / s.size();
             if (fit == 0) [[unlikely]] {
-                makeroom(s.size());
+                take(sink.makeroom(cur, s.size()));
                 continue;
             }
             std::size_t n = fit < times ? fit : times;
@@ -106,15 +136,19 @@ class textout {
         }
     }
     // A number in decimal.
-    void number(std::uint64_t n);
+    void number(std::uint64_t n) {
+        room(20);
+        cur = std::to_chars(cur, cur + 20, n).ptr;
+    }
 
     // Hands on everything written so far.
-    void flush();
+    void flush() { take(sink.flush(cur)); }
 
     // Calls write(out) for a textout on `to` and hands on what it wrote, also when it fails:
     // a printer that writes as it goes would have done so.
     template <typename Target, typename Write> static void print(Target& to, Write write) {
-        textout out(to);
+        textsink sink(to);
+        textout out(sink);
         try {
             write(out);
         } catch (...) {
