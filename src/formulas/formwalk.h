@@ -23,30 +23,41 @@ template <typename T, std::size_t N> class workstack {
     T local[N];
     std::unique_ptr<T[]> heap;
     T* base = local;
-    std::size_t count = 0, capacity = N;
+    T* last = local + N;
+    T* top = local;
 
     // The bigger array is made without setting its elements: its memory is then touched only
-    // as far as the copy and the pushes reach, not all of it at once.
-    [[gnu::noinline]] void grow() {
-        std::unique_ptr<T[]> bigger(new T[capacity * 2]);
-        std::copy(base, base + count, bigger.get());
+    // as far as the copy and the pushes reach, not all of it at once. Returns where `at` is
+    // in it.
+    [[gnu::noinline]] T* grow(T* at) {
+        const std::size_t count = static_cast<std::size_t>(at - base);
+        std::unique_ptr<T[]> bigger(new T[count * 2]);
+        std::copy(base, at, bigger.get());
         heap = std::move(bigger);
         base = heap.get();
-        capacity *= 2;
+        last = base + count * 2;
+        return base + count;
     }
 
   public:
     workstack() {}
-    std::size_t size() const { return count; }
     workstack(const workstack&) = delete;
     workstack& operator=(const workstack&) = delete;
-    bool empty() const { return count == 0; }
-    T& back() { return base[count - 1]; }
-    void pop() { --count; }
-    void push(const T& v) {
-        if (count == capacity) [[unlikely]]
-            grow();
-        base[count++] = v;
+
+    bool empty() const { return top == base; }
+    T& back() { return top[-1]; }
+    void pop() { --top; }
+    void push(const T& v) { top = push(top, v); }
+
+    // For a walk that keeps the top in a local of its own, which stores through other
+    // pointers cannot change: the first place, and a push on top of `at` that returns the
+    // new top.
+    T* bottom() const { return base; }
+    T* push(T* at, const T& v) {
+        if (at == last) [[unlikely]]
+            at = grow(at);
+        *at = v;
+        return at + 1;
     }
 };
 
@@ -131,25 +142,34 @@ class formwalk {
         explicit keep(detail::nodepooltype&) {}
     };
 
-    // Frees the nodes that a leaf has finished, from `head`, the operand that the innermost
-    // open binary node is walking (or the top), down to the leaf: the only operand of a unary
-    // or modal node, the right one of a binary node, whose left one is gone already. Each is
-    // the formula's alone, or empty where a shared operand has been let go. No node is
-    // destroyed: its operands are empty once they are taken, so only a variable's name needs
-    // its destructor.
-    static void freechain(form& head, detail::nodepooltype::batch& freed) noexcept {
+    // The operand that follows a node of a chain: the only one of a unary or modal node, the
+    // right one of a binary node.
+    static form& chainnext(node& n) {
+        switch (kindof(n)) {
+        case unary_index: return as<unary>(n).sub;
+        case modal_index: return as<modal>(n).sub;
+        default: return as<binary>(n).right;
+        }
+    }
+
+    // Frees a leaf that the formula alone holds.
+    static void freeleaf(form& f, node* n, detail::nodepooltype::batch& freed) noexcept {
+        f.ptr.relinquish();
+        if (kindof(*n) == variable_index) std::destroy_at(&as<variable>(*n).name);
+        freed.put(n);
+    }
+
+    // Frees the `count` nodes that a leaf has finished, from `head`, the operand that the
+    // innermost open binary node is walking (or the top), down: the only operand of a unary
+    // or modal node, the right one of a binary node, whose left one is gone already, as is
+    // the leaf. No node is destroyed: its operands are empty once they are taken.
+    static void freechain(form& head, std::size_t count,
+                          detail::nodepooltype::batch& freed) noexcept {
         node* c = head.ptr.relinquish();
-        while (c) {
-            node* next = nullptr;
-            switch (kindof(*c)) {
-            case variable_index: std::destroy_at(&as<variable>(*c).name); break;
-            case nullary_index: break;
-            case unary_index: next = as<unary>(*c).sub.ptr.relinquish(); break;
-            case binary_index: next = as<binary>(*c).right.ptr.relinquish(); break;
-            case modal_index: next = as<modal>(*c).sub.ptr.relinquish(); break;
-            }
+        for (; count; --count) {
+            node* below = chainnext(*c).ptr.relinquish();
             freed.put(c);
-            c = next;
+            c = below;
         }
     }
 
@@ -162,26 +182,30 @@ class formwalk {
         constexpr bool skipshared = requires {
             requires Visitor::skipsshared;
         };
-        // A binary node whose left operand is being walked, its context, and the marks that it
-        // and the nodes above it owe once its right operand is done.
+        // A binary node whose left operand is being walked, its context, the marks that it and
+        // the nodes above it owe once its right operand is done, and how many of those nodes
+        // wait for nothing else (what releasing frees with it).
         struct open {
             node* b;
             std::size_t marks;
-            context c;
+            std::size_t chain;
+            [[no_unique_address]] context c;
         };
         std::conditional_t<release, detail::nodepooltype::batch, keep> freed(detail::nodepool);
         workstack<open, 64> stack;
-        std::size_t marks = 0;
+        open* sp = stack.bottom();
+        std::size_t marks = 0, chain = 0;
         form* f = &top;
         // While releasing, the operand that others hold too and that is being walked as it is,
-        // and the depth of the stack at it: its last leaf is done at that depth.
+        // the depth of the stack at it, where its last leaf is done, and the chain above it.
         form* borrowed = nullptr;
-        std::size_t borrowedat = 0;
+        std::size_t borrowedat = 0, borrowedchain = 0;
         // A node of one operand: the walk goes on to it.
         auto prefix = [&](auto& k) {
             marks += v.open(std::as_const(k), c);
             c = v.operand(std::as_const(k), std::as_const(c), std::as_const(k.sub), 0);
             f = &k.sub;
+            ++chain;
         };
         for (;;) {
             bool skip = false;
@@ -191,7 +215,8 @@ class formwalk {
                     skip = true;
                 } else {
                     borrowed = f;
-                    borrowedat = stack.size();
+                    borrowedat = static_cast<std::size_t>(sp - stack.bottom());
+                    borrowedchain = chain;
                 }
             }
             if (!skip) {
@@ -207,33 +232,39 @@ class formwalk {
                     binary& b = as<binary>(*n);
                     prefetch(b.right.ptr.get());
                     const std::size_t own = v.open(std::as_const(b), c);
-                    stack.push({n, marks + own, c});
-                    marks = 0;
+                    sp = stack.push(sp, {n, marks + own, chain, c});
+                    marks = chain = 0;
                     c = v.operand(std::as_const(b), std::as_const(c), std::as_const(b.left), 0);
                     f = &b.left;
                     continue;
                 }
                 }
+                // The leaf's text is written, so it goes.
+                if constexpr (release)
+                    if (!borrowed) freeleaf(*f, n, freed);
             }
             // A leaf is done, and with it every node above it that waits only for its marks.
             // Their text goes first, so that a fault while it is written leaves them all in the
             // tree.
             v.close(marks);
+            const bool last = sp == stack.bottom();
             if constexpr (release) {
-                if (borrowed && stack.size() == borrowedat) [[unlikely]] {
+                if (borrowed && static_cast<std::size_t>(sp - stack.bottom()) == borrowedat)
+                    [[unlikely]] {
                     letgo(*borrowed);
                     borrowed = nullptr;
+                    chain = borrowedchain;
                 }
-                if (!borrowed)
-                    freechain(stack.empty() ? top : as<binary>(*stack.back().b).left, freed);
+                if (!borrowed && chain)
+                    freechain(last ? top : as<binary>(*sp[-1].b).left, chain, freed);
             }
-            if (stack.empty()) return;
+            if (last) return;
             // The open node goes on to its right operand, and so joins the nodes above it.
-            const open o = stack.back();
-            stack.pop();
+            const open o = *--sp;
             binary& b = as<binary>(*o.b);
             v.between(std::as_const(b), o.c);
             marks = o.marks;
+            chain = o.chain + 1;
             c = v.operand(std::as_const(b), o.c, std::as_const(b.right), 1);
             f = &b.right;
         }
