@@ -40,6 +40,9 @@ class form {
     // The walks take nodes apart.
     friend class formwalk;
 
+    // The printer behind appendprefix, printprefix and printprefixandrelease.
+    class writer;
+
     // nnf, and sharednnf with `share`.
     template <bool share> static form normalform(const form& top, int polarity);
 

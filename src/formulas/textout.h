@@ -76,6 +76,7 @@ class textout {
         limit = r.limit;
     }
 
+  public:
     // Names are mostly a few characters: two overlapping copies of a fixed size cover those
     // without a library call, reading nothing outside the name.
     static void copyshort(char* to, const char* from, std::size_t n) {
@@ -92,7 +93,6 @@ class textout {
         }
     }
 
-  public:
     explicit textout(textsink& s) : sink(s) { take(s.first()); }
     textout(const textout&) = delete;
     textout& operator=(const textout&) = delete;
