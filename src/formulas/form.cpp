@@ -514,48 +514,16 @@ void form::printprefix(std::ostream& out) const {
     walkandflush(w, [&] { w.walk(*this); });
 }
 
-namespace {
-
-// The prefix form: each connective with its operands in parentheses after it.
-struct prefixprinter : nocontext<prefixprinter> {
-    textout& out;
-
-    explicit prefixprinter(textout& o) : out(o) {}
-    std::size_t open(const variable& v, context&) {
-        out.put(v.name);
-        return 0;
-    }
-    std::size_t open(const nullary& c, context&) {
-        out.put(pieces.name[pieceindex(c.op)]);
-        return 0;
-    }
-    std::size_t open(const unary& u, context&) {
-        out.put(pieces.head[pieceindex(u.op)]);
-        return 1;
-    }
-    std::size_t open(const binary& b, context&) {
-        out.put(pieces.head[pieceindex(b.op)]);
-        return 1;
-    }
-    std::size_t open(const modal& m, context&) {
-        std::size_t i = pieceindex(m.op);
-        out.put(pieces.before[i]);
-        out.put(m.ag.getstring());
-        out.put(pieces.after[i]);
-        return 1;
-    }
-    void between(const binary&, const context&) { out.put(comma); }
-    void close(std::size_t marks) { out.repeat(" )", marks); }
-};
-
-} // namespace
-
 void form::writeprefix(textout& out, bool release) {
-    prefixprinter p(out);
-    if (release)
-        formwalk::walkrelease(*this, p);
-    else
-        formwalk::walk(*this, p);
+    out.handover([this, release](std::string* text, std::ostream* stream) {
+        if (text)
+            appendprefix(*text);
+        else if (release)
+            std::move(*this).printprefixandrelease(*stream);
+        else
+            printprefix(*stream);
+        if (release) form gone(std::move(*this));
+    });
 }
 
 namespace {
