@@ -98,7 +98,8 @@ class textout {
             std::memcpy(to + n - 2, from + n - 2, 2);
         } else if (n == 1) {
             *to = *from;
-        } else {
+        } else if (n > 8) {
+            // An empty view may have no characters at all to point to.
             std::memcpy(to, from, n);
         }
     }
