@@ -266,6 +266,26 @@ void jsonreader::open(textplace at) {
     o.name.clear();
 }
 
+void jsonreader::namevalue(object& o) {
+    if (const std::uint64_t end = plainend()) {
+        o.name = in.text(end).substr(1);
+        in.takeplain(end + 1);
+    } else {
+        o.name = string();
+    }
+    o.hasname = true;
+}
+
+void jsonreader::agentvalue(object& o) {
+    if (scanner::digit(static_cast<char>(in.at(0)))) {
+        const std::uint64_t n = in.runend(1, digitchars);
+        o.ag = numbered(in.text(n));
+        in.takeplain(n);
+    } else {
+        o.ag = agent(string());
+    }
+}
+
 bool jsonreader::member() {
     const int key = this->key();
     const textplace at = in.place();
@@ -285,30 +305,29 @@ bool jsonreader::member() {
             o.op = operatorcode(name);
             if (o.op == unknownop) o.unknown = std::move(name);
         }
-        break;
-    case key_name:
-        if (const std::uint64_t end = plainend()) {
-            o.name = in.text(end).substr(1);
-            in.takeplain(end + 1);
-        } else {
-            o.name = string();
+        // What modalfmt writes after "op", taken here with no trip through key(): a
+        // variable's "name", a modality's "agent", and "args" with its first operand.
+        if (o.op == varop) {
+            if (taken(",\"name\":")) namevalue(o);
+            break;
         }
-        o.hasname = true;
+        if (o.op >= 0 && o.op < varop &&
+            (operatornames[o.op].op == op_box || operatornames[o.op].op == op_dia) &&
+            taken(",\"agent\":"))
+            agentvalue(o);
+        if (taken(",\"args\":[{")) {
+            o.inargs = true;
+            open(in.place());
+            return true;
+        }
         break;
+    case key_name: namevalue(o); break;
     case key_role: {
         std::string text = string();
         if (depth == 1) role = std::move(text);
         break;
     }
-    case key_agent:
-        if (scanner::digit(static_cast<char>(in.at(0)))) {
-            const std::uint64_t n = in.runend(1, digitchars);
-            o.ag = numbered(in.text(n));
-            in.takeplain(n);
-        } else {
-            o.ag = agent(string());
-        }
-        break;
+    case key_agent: agentvalue(o); break;
     case key_logic: {
         std::shared_ptr<const logic> value = logicvalue();
         if (depth == 1) declared = std::move(value);

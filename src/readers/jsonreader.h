@@ -78,6 +78,9 @@ class jsonreader : public formulareader {
     std::shared_ptr<const ::modal::logic> logicvalue();
     // Opens an object, whose '{' is taken, on top of the others.
     void open(textplace at);
+    // The values of "name" and "agent", put in o.
+    void namevalue(object& o);
+    void agentvalue(object& o);
     // Reads one key of the object on top and its value; true if the value is an object that
     // has been opened on top of it.
     bool member();
