@@ -13,6 +13,7 @@ which only Debian's Python sees: run it with /usr/bin/python3.
 
 import argparse
 import json
+import random
 import os
 import shutil
 import socket
@@ -101,14 +102,17 @@ CHAIN = " & ".join(f"p{i}" for i in range(1000)) + ";"
 WIDE = ("$a = p;\n" + "".join(f"$a{k} = $a; $a = $a & $a;\n" for k in range(10)) +
         "~(((($a9 & $a8) & $a7) & $a6) & ($a5 & $a3));\n")
 
-def pigeonholes(n):
-    """n + 1 pigeons in n holes, one to a hole, behind a diamond: unsatisfiable, and long to
-    decide for a procedure without clause learning from n = 10 on."""
-    pigeons, holes = range(n + 1), range(n)
-    each = " & ".join("(" + " | ".join(f"p{i}_{j}" for j in holes) + ")" for i in pigeons)
-    alone = " & ".join(f"~(p{i}_{j} & p{k}_{j})" for j in holes for i in pigeons for k in pigeons
-                       if i < k)
-    return f"<a>({each} & {alone})"
+def randomcnf(variables, seed=1):
+    """Random clauses of three literals at the ratio where they are hardest (4.26 clauses per
+    variable), behind a diamond: with 250 variables the decider needs far longer than a test
+    waits, in little memory. (Pigeonholes are no longer hard: the decider counts them.)"""
+    rng = random.Random(seed)
+    clauses = []
+    for _ in range(int(4.26 * variables)):
+        chosen = rng.sample(range(1, variables + 1), 3)
+        clauses.append("(" + " | ".join(("~" if rng.random() < 0.5 else "") + f"x{v}"
+                                         for v in chosen) + ")")
+    return f"<a>({' & '.join(clauses)})"
 
 
 def holds(formula, model, world):
@@ -839,7 +843,7 @@ class Playground(unittest.TestCase):
         self.open()
         deciding = ("const d = window.playgroundState.decisions()[0];"
                     "return d !== undefined && d.state === 'deciding';")
-        self.settext(f"{pigeonholes(11)};\np -> p;\n")
+        self.settext(f"{randomcnf(250)};\np -> p;\n")
         WebDriverWait(self.driver, 30, poll_frequency=0.05).until(
             lambda d: d.execute_script(deciding))
         time.sleep(1)
@@ -855,7 +859,7 @@ class Playground(unittest.TestCase):
         self.assertEqual(decisions[0]["state"], "stopped")
         self.assertEqual(decisions[1]["status"], "valid")
         # A new session is decided afresh, the long one included, until it is stopped again.
-        self.settext(f"{pigeonholes(11)};\n")
+        self.settext(f"{randomcnf(250)};\n")
         WebDriverWait(self.driver, 30, poll_frequency=0.05).until(
             lambda d: d.execute_script(deciding))
         self.settext("p & ~p;\n")
