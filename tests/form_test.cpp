@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -15,6 +16,30 @@
 #include <vector>
 
 using namespace modal;
+
+// The blocks asked of the heap while `counting` is set: a destructor must not ask for any,
+// since it could not report that there was none.
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> asked{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++asked;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The blocks come from malloc, so free is their match, whatever the compiler thinks.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -429,6 +454,18 @@ TEST_P(DeepFormula, PrintsNormalisesAndIsDestroyed) {
         EXPECT_EQ(p.use_count(), 1u);
         EXPECT_EQ(q.use_count(), 1u);
     }
+    EXPECT_EQ(p.use_count(), 1u);
+    EXPECT_EQ(q.use_count(), 1u);
+}
+
+TEST_P(DeepFormula, IsDestroyedWithoutAskingForMemory) {
+    form p("p"), q("q");
+    form f = build(GetParam().levels, p, q);
+    asked = 0;
+    counting = true;
+    { form gone(std::move(f)); }
+    counting = false;
+    EXPECT_EQ(asked, 0u);
     EXPECT_EQ(p.use_count(), 1u);
     EXPECT_EQ(q.use_count(), 1u);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -71,20 +72,69 @@ form::form(logop op, agent ag, form&& a)
 
 namespace {
 
-// Writes nothing: what releasing a tree walks it with. A node that others hold too, or an
-// empty operand of a normal form that a fault left half built, is only let go.
-struct releaser : nocontext<releaser> {
-    static constexpr bool skipsshared = true;
-    template <typename K> std::size_t open(const K&, context&) { return 0; }
-    void between(const binary&, const context&) {}
-    void close(std::size_t) {}
+// A binary node whose right operand is still to be taken apart: its block, which would
+// otherwise be freed, holds the link to the next one and the operand.
+struct waiting {
+    waiting* next;
+    node* right;
 };
+static_assert(sizeof(waiting) <= sizeof(node) && alignof(waiting) <= alignof(node));
 
 } // namespace
 
+// The node that `p` alone holds, which the caller now owns; null if the handle is shared or
+// empty, in which case it is let go.
+node* form::take(form& p) noexcept {
+    if (p.ptr.unique()) return p.ptr.relinquish();
+    if (!p.ptr.empty()) util::shared_ptr<node> shared(std::move(p.ptr));
+    return nullptr;
+}
+
+// Takes the tree apart from the top down without recursion and without allocating, since a
+// destructor that ran out of memory would end the program: a binary node with two operands
+// still to go keeps its own block as the entry of a stack that waits for its right operand.
+// This is not the printers' walk, which must keep every node until its text is written and
+// so needs a stack beside the tree. Each node is read once; nodes shared with other handles
+// only lose a count. No node is destroyed: its operands are empty once they are taken, so only
+// a variable's name needs its destructor.
 void form::release(form& last) noexcept {
-    releaser r;
-    formwalk::walkrelease(last, r);
+    detail::nodepooltype::batch freed(detail::nodepool);
+    waiting* stack = nullptr;
+    node* n = last.ptr.relinquish();
+    for (;;) {
+        formwalk::prefetchbelow(n);
+        node* next = nullptr;
+        switch (formwalk::kindof(*n)) {
+        case formwalk::variable_index: std::destroy_at(&formwalk::as<variable>(*n).name); break;
+        case formwalk::nullary_index: break;
+        case formwalk::unary_index: next = take(formwalk::as<unary>(*n).sub); break;
+        case formwalk::modal_index: next = take(formwalk::as<modal>(*n).sub); break;
+        case formwalk::binary_index: {
+            binary& b = formwalk::as<binary>(*n);
+            formwalk::prefetch(b.right.ptr.get());
+            next = take(b.left);
+            node* right = take(b.right);
+            if (!next) {
+                next = right;
+            } else if (right) {
+                stack = ::new (static_cast<void*>(n)) waiting{stack, right};
+                n = next;
+                continue;
+            }
+            break;
+        }
+        }
+        freed.put(n);
+        if (next) {
+            n = next;
+            continue;
+        }
+        if (!stack) return;
+        waiting* w = stack;
+        stack = w->next;
+        n = w->right;
+        freed.put(w);
+    }
 }
 
 namespace {

@@ -34,8 +34,10 @@ class textout;
 class form {
     util::shared_ptr<node> ptr;
 
-    // Destroys the tree of `last`, its only handle, without recursion; `last` is left empty.
+    // Destroys the tree of `last`, its only handle, without recursion and without allocating;
+    // `last` is left empty.
     static void release(form& last) noexcept;
+    static node* take(form& p) noexcept;
 
     // The walks take nodes apart.
     friend class formwalk;

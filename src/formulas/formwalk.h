@@ -89,8 +89,7 @@ extern nodepooltype nodepool;
 //   void between(const binary& b, const context& c)  between the two operands
 //   void close(std::size_t marks)  writes that many closing marks
 // An operand that others hold too is walked as it is by walkrelease, and let go when it is
-// done; a visitor with `static constexpr bool skipsshared = true` only lets it go, and one
-// without a node too.
+// done.
 class formwalk {
   public:
     // The kinds of node by the variant's index, for the walks that switch on it.
@@ -178,10 +177,6 @@ class formwalk {
     template <bool release, typename Visitor>
     static void run(form& top, Visitor& v, typename Visitor::context c) {
         using context = typename Visitor::context;
-        // A visitor that writes nothing has no use for what others hold.
-        constexpr bool skipshared = requires {
-            requires Visitor::skipsshared;
-        };
         // A binary node whose left operand is being walked, its context, the marks that it and
         // the nodes above it owe once its right operand is done, and how many of those nodes
         // wait for nothing else (what releasing frees with it).
@@ -208,41 +203,33 @@ class formwalk {
             ++chain;
         };
         for (;;) {
-            bool skip = false;
             if (release && !borrowed && !f->ptr.unique()) [[unlikely]] {
-                if (skipshared) {
-                    letgo(*f);
-                    skip = true;
-                } else {
-                    borrowed = f;
-                    borrowedat = static_cast<std::size_t>(sp - stack.bottom());
-                    borrowedchain = chain;
-                }
+                borrowed = f;
+                borrowedat = static_cast<std::size_t>(sp - stack.bottom());
+                borrowedchain = chain;
             }
-            if (!skip) {
-                node* n = f->ptr.get();
-                if (!n) dontknow();
-                prefetchbelow(n);
-                switch (kindof(*n)) {
-                case variable_index: marks += v.open(std::as_const(as<variable>(*n)), c); break;
-                case nullary_index: marks += v.open(std::as_const(as<nullary>(*n)), c); break;
-                case unary_index: prefix(as<unary>(*n)); continue;
-                case modal_index: prefix(as<modal>(*n)); continue;
-                case binary_index: {
-                    binary& b = as<binary>(*n);
-                    prefetch(b.right.ptr.get());
-                    const std::size_t own = v.open(std::as_const(b), c);
-                    sp = stack.push(sp, {n, marks + own, chain, c});
-                    marks = chain = 0;
-                    c = v.operand(std::as_const(b), std::as_const(c), std::as_const(b.left), 0);
-                    f = &b.left;
-                    continue;
-                }
-                }
-                // The leaf's text is written, so it goes.
-                if constexpr (release)
-                    if (!borrowed) freeleaf(*f, n, freed);
+            node* n = f->ptr.get();
+            if (!n) dontknow();
+            prefetchbelow(n);
+            switch (kindof(*n)) {
+            case variable_index: marks += v.open(std::as_const(as<variable>(*n)), c); break;
+            case nullary_index: marks += v.open(std::as_const(as<nullary>(*n)), c); break;
+            case unary_index: prefix(as<unary>(*n)); continue;
+            case modal_index: prefix(as<modal>(*n)); continue;
+            case binary_index: {
+                binary& b = as<binary>(*n);
+                prefetch(b.right.ptr.get());
+                const std::size_t own = v.open(std::as_const(b), c);
+                sp = stack.push(sp, {n, marks + own, chain, c});
+                marks = chain = 0;
+                c = v.operand(std::as_const(b), std::as_const(c), std::as_const(b.left), 0);
+                f = &b.left;
+                continue;
             }
+            }
+            // The leaf's text is written, so it goes.
+            if constexpr (release)
+                if (!borrowed) freeleaf(*f, n, freed);
             // A leaf is done, and with it every node above it that waits only for its marks.
             // Their text goes first, so that a fault while it is written leaves them all in the
             // tree.
