@@ -7,8 +7,13 @@
 # their own folder, so they need no include path of their own.
 include(CMakePackageConfigHelpers)
 
+# The headers that only the library's own sources include stay behind: the parser's stacks and
+# tables and the solver. The test that builds every installed header fails if one of those is
+# ever needed.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/modalrepl
-    COMPONENT library FILES_MATCHING PATTERN "*.h")
+    COMPONENT library FILES_MATCHING PATTERN "*.h"
+    PATTERN "deepstack.h" EXCLUDE PATTERN "densetable.h" EXCLUDE PATTERN "plannedstep.h" EXCLUDE
+    PATTERN "ksolver.h" EXCLUDE)
 
 install(TARGETS modal EXPORT modalreplTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library)

@@ -58,7 +58,7 @@ class cappedbuf : public std::streambuf {
     }
 
   public:
-    cappedbuf(std::size_t limit, bool failwhenfull) : limit(limit), failwhenfull(failwhenfull) {}
+    cappedbuf(std::size_t most, bool fail) : limit(most), failwhenfull(fail) {}
     bool wascut() const { return cut; }
     // The text, without a character that the limit cut in two.
     std::string take() {
