@@ -65,7 +65,7 @@ TEST(HostileInput, EachReproducerIsReportedInItsPlace) {
         {{"--from=tptp"},
          "/*).\n/*).\ntff(a, axiom, p).\n",
          "",
-         "<stdin>:1:1: error: comment without its closing '*/'\n/*).\n^\n",
+         "<stdin>:1:1: error: unterminated comment\n/*).\n^\n",
          1},
         {{"--from=tptp"},
          "tff(a, axiom, p q /*).\ntff(b, axiom, r).\n",

@@ -184,7 +184,7 @@ TEST(TptpReader, ErrorsWithTheirPlaces) {
         {tff("'unclosed"), {}, {"1:15: quoted atom without its closing quote"}},
         {tff("''"), {}, {"1:15: empty quoted atom"}},
         {tff("'a\\b'"), {}, {"1:17: in a quoted atom, '\\' escapes only '\\' and '''"}},
-        {"/* open", {}, {"1:1: comment without its closing '*/'"}},
+        {"/* open", {}, {"1:1: unterminated comment"}},
         {tff("{$box} (p)"), {}, {"1:22: missing '@' after the modality"}},
         {tff("{$box(a)} @ p"), {}, {"1:21: missing '#' before the index of the modality"}},
         {tff("{$box(#a} @ p"), {}, {"1:23: missing ')' after the index of the modality"}},

@@ -73,7 +73,7 @@ void tptpreader::skipmore() {
             if (in.at(i) == scanner::end) {
                 // The rest of the input is the comment: nothing in it is read again.
                 commentrest = true;
-                fail("comment without its closing '*/'", in.place());
+                fail("unterminated comment", in.place());
             }
             in.take(i + 2);
         } else {
