@@ -2,6 +2,8 @@
 
 #include "names.h"
 
+#include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -9,93 +11,141 @@ namespace modal {
 
 namespace {
 
-// A quoted DOT string.
+// A quoted DOT string; the bytes that need no escape go in runs.
 void quoted(std::string_view text, textout& out) {
     constexpr char hex[] = "0123456789ABCDEF";
     out.put('"');
+    std::size_t run = 0;
     for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            ++i;
+            continue;
+        }
+        out.put(text.substr(run, i - run));
         const std::size_t n = names::character(text.substr(i));
         if (n == 0) {
-            const auto byte = static_cast<unsigned char>(text[i]);
             out.put("\\\\x");
             out.put(hex[byte >> 4]);
             out.put(hex[byte & 15]);
             ++i;
-            continue;
+        } else {
+            if (byte == '"' || byte == '\\') out.put('\\');
+            out.put(text.substr(i, n));
+            i += n;
         }
-        if (text[i] == '"' || text[i] == '\\') out.put('\\');
-        out.put(text.substr(i, n));
-        i += n;
+        run = i;
     }
+    out.put(text.substr(run));
     out.put('"');
 }
 
-std::string_view label(logop op) {
-    switch (op) {
-    case op_false: return "FALSE";
-    case op_true: return "TRUE";
-    case op_not: return "~";
-    case op_and: return "&";
-    case op_or: return "|";
-    case op_imp: return "->";
-    case op_equiv: return "<->";
-    case op_box: return "[]";
-    case op_dia: return "<>";
-    }
-    return "?";
-}
+// The rest of the declaration of an operator's node after its number, by operator in the
+// order of logop: its label, which needs no escape, and its attributes.
+constexpr std::string_view declarations[] = {
+    " [label=\"FALSE\", shape=box, style=\"rounded,bold\"];",
+    " [label=\"TRUE\", shape=box, style=\"rounded,bold\"];",
+    " [label=\"~\"];",
+    " [label=\"&\"];",
+    " [label=\"|\"];",
+    " [label=\"->\"];",
+    " [label=\"<->\"];",
+    " [label=\"[]\"];",
+    " [label=\"<>\"];"};
+static_assert(std::size(declarations) == op_dia + 1);
 
 } // namespace
 
+void dotnotation::decimal::countup() {
+    std::size_t i = size;
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i > 0) {
+        ++digits[i - 1];
+        return;
+    }
+    std::memmove(digits + 1, digits, size);
+    digits[0] = '1';
+    ++size;
+}
+
+// The context of an operand is the number of the node whose operand it is, none for the root.
 struct dotnotation::visitor {
     textout& out;
-    std::uint64_t& nodes; // node names are n1, n2, ...
+    decimal& nodes; // node names are n1, n2, ...
 
-    using context = place;
-    void declare(std::uint64_t node, std::string_view text, std::string_view attributes) {
-        out.put(" n");
-        out.number(node);
-        out.put(" [label=");
-        quoted(text, out);
-        out.put(attributes);
-        out.put("];");
+    using context = decimal;
+    static constexpr decimal root{{}, 0};
+
+    // Numbers the next node, which `at` then names for its operands.
+    std::string_view number(decimal& at) {
+        nodes.countup();
+        at = nodes;
+        return at.text();
     }
-    void edge(std::uint64_t from, std::uint64_t to, std::string_view attributes) {
+    void declare(std::string_view node) {
         out.put(" n");
-        out.number(from);
+        out.put(node);
+    }
+    void edge(std::string_view from, std::string_view to) {
+        out.put(" n");
+        out.put(from);
         out.put(" -> n");
-        out.number(to);
-        out.put(attributes);
-        out.put(';');
+        out.put(to);
     }
     // A node of the graph for a node of the formula, below its parent's.
-    std::size_t node(std::string_view text, std::string_view attributes, place& p) {
-        p.self = ++nodes;
-        declare(p.self, text, attributes);
-        if (p.parent) edge(p.parent, p.self, "");
+    std::size_t node(logop op, decimal& at) {
+        const decimal parent = at;
+        std::string_view self = number(at);
+        declare(self);
+        out.put(declarations[op]);
+        if (parent.size) {
+            edge(parent.text(), self);
+            out.put(';');
+        }
         return 0;
     }
-    std::size_t open(const variable& v, place& p) { return node(v.name, ", shape=plaintext", p); }
-    std::size_t open(const nullary& c, place& p) {
-        return node(label(c.op), ", shape=box, style=\"rounded,bold\"", p);
+    std::size_t open(const variable& v, decimal& at) {
+        const decimal parent = at;
+        std::string_view self = number(at);
+        declare(self);
+        out.put(" [label=");
+        quoted(v.name, out);
+        out.put(", shape=plaintext];");
+        if (parent.size) {
+            edge(parent.text(), self);
+            out.put(';');
+        }
+        return 0;
     }
-    std::size_t open(const unary& u, place& p) { return node(label(u.op), "", p); }
-    std::size_t open(const binary& b, place& p) { return node(label(b.op), "", p); }
+    std::size_t open(const nullary& c, decimal& at) { return node(c.op, at); }
+    std::size_t open(const unary& u, decimal& at) { return node(u.op, at); }
+    std::size_t open(const binary& b, decimal& at) { return node(b.op, at); }
     // The agent's node is declared before the edge from the parent.
-    std::size_t open(const modal& m, place& p) {
-        p.self = ++nodes;
-        declare(p.self, label(m.op), "");
-        std::uint64_t ag = ++nodes;
+    std::size_t open(const modal& m, decimal& at) {
+        const decimal parent = at;
+        std::string_view self = number(at);
+        declare(self);
+        out.put(declarations[m.op]);
+        nodes.countup();
+        std::string_view ag = nodes.text();
+        declare(ag);
+        out.put(" [label=");
         std::string_view number = agentnumber(m.ag);
-        declare(ag, number.empty() ? std::string_view(m.ag.getstring()) : number, ", shape=box");
-        edge(p.self, ag, " [style=dashed]");
-        if (p.parent) edge(p.parent, p.self, "");
+        quoted(number.empty() ? std::string_view(m.ag.getstring()) : number, out);
+        out.put(", shape=box];");
+        edge(self, ag);
+        out.put(" [style=dashed];");
+        if (parent.size) {
+            edge(parent.text(), self);
+            out.put(';');
+        }
         return 0;
     }
-    template <typename K> place operand(const K&, const place& p, const form&, int) {
-        return {p.self, 0};
+    template <typename K> decimal operand(const K&, const decimal& at, const form&, int) {
+        return at;
     }
-    void between(const binary&, const place&) {}
+    void between(const binary&, const decimal&) {}
     void close(std::size_t) {}
 };
 
@@ -109,7 +159,7 @@ void dotnotation::print(form& f, bool release, textout& out) {
     out.number(written);
     out.put("\";");
     visitor v{out, nodes};
-    walk(f, release, v, {0, 0});
+    walk(f, release, v, visitor::root);
     out.put(" }");
 }
 

@@ -3,6 +3,7 @@
 #include "../input/charclass.h"
 #include "tptpnotation.h"
 
+#include <array>
 #include <unordered_set>
 #include <vector>
 
@@ -14,8 +15,10 @@ using charclass::digit;
 using charclass::letter;
 
 bool alphanumeric(std::string_view text) {
+    static constexpr std::array<bool, 256> table =
+        charclass::setof([](char c) { return letter(c) || digit(c); });
     for (char c : text)
-        if (!letter(c) && !digit(c)) return false;
+        if (!table[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
@@ -97,6 +100,11 @@ struct translation {
 
     using context = std::uint64_t;
     void world(std::uint64_t w) {
+        if (w < 10) {
+            const char text[2] = {'X', static_cast<char>('0' + w)};
+            out.put(std::string_view(text, 2));
+            return;
+        }
         out.put('X');
         out.number(w);
     }
@@ -136,12 +144,9 @@ struct translation {
     context operand(const binary&, const context& w, const form&, int) { return w; }
     context operand(const modal&, const context& w, const form&, int) { return w + 1; }
     void between(const binary& b, const context&) {
-        switch (b.op) {
-        case op_and: out.put(" & "); break;
-        case op_or: out.put(" | "); break;
-        case op_imp: out.put(" => "); break;
-        default: out.put(" <=> "); break;
-        }
+        static constexpr std::string_view connectives[] = {"",    "",     "",     " & ",
+                                                           " | ", " => ", " <=> "};
+        out.put(connectives[b.op]);
     }
     void close(std::size_t marks) { out.repeat(")", marks); }
 };

@@ -1,87 +1,52 @@
 #include "infixnotation.h"
 
 #include "../formulas/precedence.h"
+#include "infixwalk.h"
 #include "names.h"
 
 namespace modal {
+
+const infixnotation::parentheses infixnotation::byprecedence =
+    tableof([](logop op, int which, logop sub) {
+        return ::modal::parenthesised(op, which, bindingof(sub).level);
+    });
 
 const infixnotation::style infixnotation::infix = {
     {"FALSE", "TRUE", "~", " & ", " | ", " -> ", " <-> "},
     {"[]", "<>", "[", "]", "<", ">"},
     {"TRUE", "true", "FALSE", "false", "NNF", "RETURN"}};
 
-// The context of an operand is whether it stands in parentheses; each of them is a mark.
-struct infixnotation::visitor {
-    const infixnotation& notation;
-    textout& out;
+// Whatever starts no word, the keywords, and what could be an escape.
+infixnotation::infixnotation(const style& s) : spelled(s) {
+    for (std::size_t c = 0; c < suspects.size(); ++c)
+        if (!charclass::letter(static_cast<char>(c))) suspects[c] = ~std::uint64_t(0);
+    for (std::string_view k : spelled.keywords) {
+        const std::size_t length = k.size() < longest ? k.size() : longest;
+        suspects[static_cast<unsigned char>(k[0])] |= std::uint64_t(1) << length;
+    }
+    suspect(names::escapeprefix.substr(0, 1), names::escapeprefix.size());
+}
 
-    using context = bool;
-    std::size_t opened(bool parenthesised) {
-        if (parenthesised) out.put('(');
-        return parenthesised;
-    }
-    std::size_t open(const variable& v, context& c) {
-        std::size_t marks = opened(c);
-        notation.name(v.name, out);
-        return marks;
-    }
-    std::size_t open(const nullary& n, context& c) {
-        std::size_t marks = opened(c);
-        out.put(notation.spelled.connectives[n.op]);
-        return marks;
-    }
-    std::size_t open(const unary&, context& c) {
-        std::size_t marks = opened(c);
-        out.put(notation.spelled.connectives[op_not]);
-        return marks;
-    }
-    std::size_t open(const binary&, context& c) { return opened(c); }
-    std::size_t open(const modal& m, context& c) {
-        std::size_t marks = opened(c);
-        notation.openmodality(m, out);
-        return marks + notation.closemodality();
-    }
-    bool operand(const unary&, const context&, const form& sub, int) {
-        return notation.parenthesised(op_not, sub, 0);
-    }
-    bool operand(const modal&, const context&, const form& sub, int) {
-        return notation.parenthesised(op_box, sub, 0);
-    }
-    bool operand(const binary& b, const context&, const form& sub, int which) {
-        return notation.parenthesised(b.op, sub, which);
-    }
-    void between(const binary& b, const context&) { out.put(notation.spelled.connectives[b.op]); }
-    void close(std::size_t marks) { out.repeat(")", marks); }
-};
+void infixnotation::suspect(std::string_view firstcharacters, std::size_t fewest) {
+    const std::uint64_t lengths = ~std::uint64_t(0) << (fewest < longest ? fewest : longest);
+    for (char c : firstcharacters)
+        suspects[static_cast<unsigned char>(c)] |= lengths;
+}
 
 void infixnotation::print(form& f, bool release, textout& out) {
-    visitor v{*this, out};
-    walk(f, release, v, false);
+    printwith(*this, f, release, out);
 }
 
-bool infixnotation::parenthesised(logop op, const form& sub, int which) const {
-    return ::modal::parenthesised(op, which, levelof(sub));
-}
-
-void infixnotation::name(const std::string& variable, textout& out) const {
-    names::spell(out, variable, spelled.keywords);
-}
-
-// The modalities of agent #1, the number of a numbered agent in the brackets, [3]p, and a
-// named agent's name: [a]p. Neither a number nor a name can start with the - of a <-.
-void infixnotation::openmodality(const modal& m, textout& out) const {
-    const bool box = m.op == op_box;
-    if (m.ag.isunindexed()) {
-        out.put(box ? spelled.modality.box : spelled.modality.dia);
-        return;
-    }
-    std::string_view number = agentnumber(m.ag);
-    out.put(box ? spelled.modality.openbox : spelled.modality.opendia);
-    if (number.empty())
-        name(m.ag.getstring(), out);
+void infixnotation::name(std::string_view variable, textout& out) const {
+    if (plainword(variable))
+        out.put(variable);
     else
-        out.put(number);
-    out.put(box ? spelled.modality.closebox : spelled.modality.closedia);
+        names::spell(out, variable, spelled.keywords);
+}
+
+std::size_t infixnotation::openmodality(const modal& m, textout& out) const {
+    bracketed(*this, m, out);
+    return 0;
 }
 
 } // namespace modal

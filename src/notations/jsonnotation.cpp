@@ -2,6 +2,7 @@
 
 #include "names.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace modal {
@@ -10,14 +11,20 @@ namespace {
 
 // A JSON string, valid UTF-8 whatever the text: a byte that starts no character of UTF-8 is
 // written as the low surrogate U+DC00 plus the byte, \udcHH, which no character is, so that
-// a reader can tell it and give the byte back.
+// a reader can tell it and give the byte back. The bytes that need no escape go in runs.
 void quoted(std::string_view text, textout& out) {
     static const char hex[] = "0123456789abcdef";
     out.put('"');
+    std::size_t run = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            ++i;
+            continue;
+        }
+        out.put(text.substr(run, i - run));
         const std::size_t n = byte < 0x80 ? 1 : names::character(text.substr(i));
-        if (text[i] == '"' || text[i] == '\\') {
+        if (byte == '"' || byte == '\\') {
             out.put('\\');
             out.put(text[i]);
         } else if (byte < 0x20 || byte == 0x7F) {
@@ -32,24 +39,19 @@ void quoted(std::string_view text, textout& out) {
             out.put(text.substr(i, n));
         }
         i += n == 0 ? 1 : n;
+        run = i;
     }
+    out.put(text.substr(run));
     out.put('"');
 }
 
-std::string_view opname(logop op) {
-    switch (op) {
-    case op_false: return "false";
-    case op_true: return "true";
-    case op_not: return "not";
-    case op_and: return "and";
-    case op_or: return "or";
-    case op_imp: return "imp";
-    case op_equiv: return "equiv";
-    case op_box: return "box";
-    case op_dia: return "dia";
-    }
-    return "unknown";
-}
+// What stands before the operands of each operator, and the whole of a constant, by operator
+// in the order of logop; a modality's agent comes between its two parts.
+constexpr std::string_view heads[] = {
+    "{\"op\":\"false\"}",           "{\"op\":\"true\"}",          "{\"op\":\"not\",\"args\":[",
+    "{\"op\":\"and\",\"args\":[",   "{\"op\":\"or\",\"args\":[",  "{\"op\":\"imp\",\"args\":[",
+    "{\"op\":\"equiv\",\"args\":[", "{\"op\":\"box\",\"agent\":", "{\"op\":\"dia\",\"agent\":"};
+static_assert(std::size(heads) == op_dia + 1);
 
 } // namespace
 
@@ -64,17 +66,13 @@ struct jsonnotation::visitor : nocontext<visitor> {
         return 0;
     }
     std::size_t open(const nullary& c, context&) {
-        out.put("{\"op\":\"");
-        out.put(opname(c.op));
-        out.put("\"}");
+        out.put(heads[c.op]);
         return 0;
     }
     std::size_t open(const unary& u, context&) { return head(u.op); }
     std::size_t open(const binary& b, context&) { return head(b.op); }
     std::size_t open(const modal& m, context&) {
-        out.put("{\"op\":\"");
-        out.put(opname(m.op));
-        out.put("\",\"agent\":");
+        out.put(heads[m.op]);
         std::string_view number = agentnumber(m.ag);
         if (number.empty())
             quoted(m.ag.getstring(), out);
@@ -84,9 +82,7 @@ struct jsonnotation::visitor : nocontext<visitor> {
         return 1;
     }
     std::size_t head(logop op) {
-        out.put("{\"op\":\"");
-        out.put(opname(op));
-        out.put("\",\"args\":[");
+        out.put(heads[op]);
         return 1;
     }
     void between(const binary&, const context&) { out.put(','); }

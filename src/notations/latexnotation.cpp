@@ -1,6 +1,7 @@
 #include "latexnotation.h"
 
 #include "../input/charclass.h"
+#include "infixwalk.h"
 #include "names.h"
 
 namespace modal {
@@ -47,6 +48,18 @@ void escaped(std::string_view text, textout& out) {
     }
 }
 
+// What escaped writes for a word: the word, with its underscores escaped.
+void underscored(std::string_view word, textout& out) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '_') continue;
+        out.put(word.substr(from, i - from));
+        out.put("\\_");
+        from = i + 1;
+    }
+    out.put(word.substr(from));
+}
+
 const infixnotation::style latex = {
     {"\\bot", "\\top", "\\neg ", " \\land ", " \\lor ", " \\rightarrow ", " \\leftrightarrow "},
     {"\\Box", "\\Diamond", "\\Box_{", "}", "\\Diamond_{", "}"},
@@ -56,21 +69,29 @@ const infixnotation::style latex = {
 
 latexnotation::latexnotation() : infixnotation(latex) {}
 
-void latexnotation::name(const std::string& variable, textout& out) const {
+void latexnotation::print(form& f, bool release, textout& out) {
+    printwith(*this, f, release, out);
+}
+
+void latexnotation::name(std::string_view variable, textout& out) const {
     const bool letter = variable.size() == 1 && charclass::letter(variable[0]);
     if (letter) {
         out.put(variable);
         return;
     }
     out.put("\\mathit{");
-    escaped(variable, out);
+    if (plainword(variable))
+        underscored(variable, out);
+    else
+        escaped(variable, out);
     out.put('}');
 }
 
 // Agents as subscripts, agent #1 without one, and a blank before the operand.
-void latexnotation::openmodality(const modal& m, textout& out) const {
-    infixnotation::openmodality(m, out);
+std::size_t latexnotation::openmodality(const modal& m, textout& out) const {
+    bracketed(*this, m, out);
     out.put(' ');
+    return 0;
 }
 
 } // namespace modal

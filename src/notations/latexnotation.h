@@ -3,6 +3,9 @@
 
 #include "infixnotation.h"
 
+#include <cstddef>
+#include <string_view>
+
 namespace modal {
 
 // The infix notation as LaTeX for math mode: \neg p \land \Box_{a} q. Agents are subscripts,
@@ -14,9 +17,11 @@ class latexnotation : public infixnotation {
     // Its names are set in \mathit, never escaped.
     bool escapes() const override { return false; }
 
+    void name(std::string_view variable, textout& out) const;
+    std::size_t openmodality(const modal& m, textout& out) const;
+
   protected:
-    void name(const std::string& variable, textout& out) const override;
-    void openmodality(const modal& m, textout& out) const override;
+    void print(form& f, bool release, textout& out) override;
 };
 
 } // namespace modal

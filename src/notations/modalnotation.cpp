@@ -1,5 +1,6 @@
 #include "modalnotation.h"
 
+#include "infixwalk.h"
 #include "names.h"
 
 #include <ostream>
@@ -33,7 +34,14 @@ void modalnotation::print(form& f, bool release, textout& out) {
     out.put(';');
 }
 
-lwbnotation::lwbnotation() : infixnotation(lwb) {}
+// Names that could be box and dia with a number.
+lwbnotation::lwbnotation() : infixnotation(lwb) {
+    suspect("bd", 3);
+}
+
+void lwbnotation::print(form& f, bool release, textout& out) {
+    printwith(*this, f, release, out);
+}
 
 std::string lwbnotation::refuses(const form& f) const {
     std::string why;
@@ -47,7 +55,11 @@ std::string lwbnotation::refuses(const form& f) const {
 }
 
 // "benchmark" starts the title of a benchmark file.
-void lwbnotation::name(const std::string& variable, textout& out) const {
+void lwbnotation::name(std::string_view variable, textout& out) const {
+    if (plainword(variable)) {
+        out.put(variable);
+        return;
+    }
     const bool keyword = numberedword(variable, "box") || numberedword(variable, "dia");
     if (keyword)
         out.put(names::escaped(variable));
@@ -56,18 +68,22 @@ void lwbnotation::name(const std::string& variable, textout& out) const {
 }
 
 // box and dia, with the number of an agent other than #1 after them.
-void lwbnotation::openmodality(const modal& m, textout& out) const {
+std::size_t lwbnotation::openmodality(const modal& m, textout& out) const {
     out.put(m.op == op_box ? spelled.modality.box : spelled.modality.dia);
     if (!m.ag.isunindexed()) out.put(agentnumber(m.ag));
     out.put(' ');
+    return 0;
 }
 
-intohylonotation::intohylonotation() : infixnotation(intohylo) {}
+// Names that could be nominals.
+intohylonotation::intohylonotation() : infixnotation(intohylo) {
+    suspect("nN", 2);
+}
 
 void intohylonotation::print(form& f, bool release, textout& out) {
     if (!started) out.put("begin\n");
     started = true;
-    infixnotation::print(f, release, out);
+    printwith(*this, f, release, out);
     out.put(';');
 }
 
@@ -76,7 +92,11 @@ void intohylonotation::finish(std::ostream& out) {
     started = false;
 }
 
-void intohylonotation::name(const std::string& variable, textout& out) const {
+void intohylonotation::name(std::string_view variable, textout& out) const {
+    if (plainword(variable)) {
+        out.put(variable);
+        return;
+    }
     const bool nominal = variable.size() > 1 && (variable[0] == 'n' || variable[0] == 'N') &&
                          numberedword(variable.substr(1), "");
     if (nominal)
@@ -86,11 +106,12 @@ void intohylonotation::name(const std::string& variable, textout& out) const {
 }
 
 // Every agent is a relation of its own name, agent #1 too.
-void intohylonotation::openmodality(const modal& m, textout& out) const {
+std::size_t intohylonotation::openmodality(const modal& m, textout& out) const {
     const bool box = m.op == op_box;
     out.put(box ? spelled.modality.openbox : spelled.modality.opendia);
     name(m.ag.getstring(), out);
     out.put(box ? spelled.modality.closebox : spelled.modality.closedia);
+    return 0;
 }
 
 } // namespace modal

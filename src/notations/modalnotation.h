@@ -3,7 +3,9 @@
 
 #include "infixnotation.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace modal {
 
@@ -23,9 +25,11 @@ class lwbnotation : public infixnotation {
     lwbnotation();
     std::string refuses(const form& f) const override;
 
+    void name(std::string_view variable, textout& out) const;
+    std::size_t openmodality(const modal& m, textout& out) const;
+
   protected:
-    void name(const std::string& variable, textout& out) const override;
-    void openmodality(const modal& m, textout& out) const override;
+    void print(form& f, bool release, textout& out) override;
 };
 
 // The input files of the hybrid-logic provers: begin, then each formula ended by ;, then end,
@@ -40,10 +44,11 @@ class intohylonotation : public infixnotation {
     intohylonotation();
     void finish(std::ostream& out) override;
 
+    void name(std::string_view variable, textout& out) const;
+    std::size_t openmodality(const modal& m, textout& out) const;
+
   protected:
     void print(form& f, bool release, textout& out) override;
-    void name(const std::string& variable, textout& out) const override;
-    void openmodality(const modal& m, textout& out) const override;
 };
 
 } // namespace modal

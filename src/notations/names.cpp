@@ -9,7 +9,7 @@ namespace modal::names {
 
 namespace {
 
-constexpr std::string_view prefix = "q__";
+constexpr std::string_view prefix = escapeprefix;
 constexpr char hex[] = "0123456789ABCDEF";
 
 bool letter(char c) {

@@ -23,6 +23,9 @@ namespace modal {
 // (unescaped) gives the name that was written, and no two names are written alike.
 namespace names {
 
+// What every escape starts with.
+constexpr std::string_view escapeprefix = "q__";
+
 // A word of the modal language and most others: a letter, then letters, digits and _.
 bool word(std::string_view name);
 // Whether `name` is a word, none of `keywords`, and not one that could be taken for an

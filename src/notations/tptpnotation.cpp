@@ -1,6 +1,7 @@
 #include "tptpnotation.h"
 
 #include "../input/charclass.h"
+#include "infixwalk.h"
 #include "names.h"
 
 #include <utility>
@@ -58,8 +59,20 @@ void writemodality(std::string_view box, const agent& a, textout& out) {
     out.put('}');
 }
 
-const infixnotation::style tptp = {
-    {"$false", "$true", "~ ", " & ", " | ", " => ", " <=> "}, {"", "", "", "", "", ""}, {}};
+// TPTP gives its connectives no precedence.
+constexpr bool parenthesised(logop op, int which, logop sub) {
+    if (op == op_box) return false; // its own parentheses are part of its spelling
+    if (sub == op_box) return true;
+    if (sub == op_not) return false;
+    const bool chain = which == 0 && sub == op && (op == op_and || op == op_or);
+    return !chain;
+}
+constexpr infixnotation::parentheses parentheses = infixnotation::tableof(parenthesised);
+
+const infixnotation::style tptp = {{"$false", "$true", "~ ", " & ", " | ", " => ", " <=> "},
+                                   {"", "", "", "", "", ""},
+                                   {},
+                                   parentheses};
 
 } // namespace
 
@@ -71,7 +84,10 @@ bool tptpnotation::validrole(std::string_view role) {
     return false;
 }
 
-tptpnotation::tptpnotation(std::string role) : infixnotation(tptp), role(std::move(role)) {}
+// A name that starts with an upper-case letter is quoted.
+tptpnotation::tptpnotation(std::string role) : infixnotation(tptp), role(std::move(role)) {
+    suspect("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
 
 void tptpnotation::annotate(const annotation& about) {
     next = about;
@@ -133,26 +149,21 @@ void tptpnotation::print(form& f, bool release, textout& out) {
     out.put(", ");
     out.put(next.role.empty() ? role : next.role);
     out.put(", ");
-    infixnotation::print(f, release, out);
+    printwith(*this, f, release, out);
     out.put(").");
 }
 
-bool tptpnotation::parenthesised(logop op, const form& sub, int which) const {
-    if (op == op_box) return false; // its own parentheses are part of its spelling
-    if (sub.get<modal>()) return true;
-    const binary* inner = sub.get<binary>();
-    if (!inner) return false;
-    const bool chain = which == 0 && inner->op == op && (op == op_and || op == op_or);
-    return !chain;
+void tptpnotation::name(std::string_view variable, textout& out) const {
+    if (plainword(variable))
+        out.put(variable);
+    else
+        writeatom(variable, out);
 }
 
-void tptpnotation::name(const std::string& variable, textout& out) const {
-    writeatom(variable, out);
-}
-
-void tptpnotation::openmodality(const modal& m, textout& out) const {
+std::size_t tptpnotation::openmodality(const modal& m, textout& out) const {
     writemodality(m.op == op_box ? "$box" : "$dia", m.ag, out);
     out.put(" @ (");
+    return 1;
 }
 
 } // namespace modal

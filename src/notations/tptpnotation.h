@@ -43,13 +43,12 @@ class tptpnotation : public infixnotation {
     // Starts a new problem: the next formula comes after a logic line again.
     void finish(std::ostream& out) override;
 
+    void name(std::string_view variable, textout& out) const;
+    // Its own parentheses are part of its spelling.
+    std::size_t openmodality(const modal& m, textout& out) const;
+
   protected:
     void print(form& f, bool release, textout& out) override;
-    bool parenthesised(logop op, const form& sub, int which) const override;
-    void name(const std::string& variable, textout& out) const override;
-    void openmodality(const modal& m, textout& out) const override;
-    // Its own parentheses are part of its spelling.
-    std::size_t closemodality() const override { return 1; }
 };
 
 } // namespace modal
