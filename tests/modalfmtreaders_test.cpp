@@ -80,6 +80,31 @@ TEST(ModalfmtReaders, EveryNotationReadsAndReportsErrorsInPlace) {
     });
 }
 
+// Each reader says whether its formula's names are words that the modal language reads as
+// names, and the prefix writer quotes the others on that word alone: a name that is a keyword
+// there or no word at all must come out quoted, in a formula that has plain names too.
+TEST(ModalfmtReaders, NamesThatTheModalLanguageReadsOtherwiseAreQuoted) {
+    expectsessions({
+        {"tptp",
+         "tff(a, axiom, 'TRUE' & 'hello world').\n"
+         "tff(b, axiom, {$box(#'b c')} @ ('FALSE') | true).\n",
+         "&( 'TRUE', 'hello world' )\n|( [ 'b c' ]( 'FALSE' ), true )\n", "", 0},
+        {"lwb", "p & TRUE\nFALSE v NNF\n", "&( p, 'TRUE' )\n|( 'FALSE', NNF )\n", "", 0},
+        {"intohylo", "begin\n  p | TRUE;\n  [FALSE]p\nend\n", "|( p, 'TRUE' )\n[ 'FALSE' ]( p )\n",
+         "", 0},
+        {"unicode", "p ∧ TRUE\n[FALSE]p ∨ true\n", "&( p, 'TRUE' )\n|( [ 'FALSE' ]( p ), true )\n",
+         "", 0},
+        {"prefix", "&( p, 'TRUE' )\n|( NNF, [ TRUE ]( p ) )\n&( 'x y', q )\n",
+         "&( p, 'TRUE' )\n|( NNF, [ 'TRUE' ]( p ) )\n&( 'x y', q )\n", "", 0},
+        {"json",
+         "{\"op\":\"and\",\"args\":[{\"op\":\"var\",\"name\":\"p\"},{\"op\":\"var\",\"name\":"
+         "\"TRUE\"}]}\n"
+         "{\"op\":\"box\",\"agent\":\"a b\",\"args\":[{\"op\":\"var\",\"name\":\"p\"}]}\n"
+         "{\"op\":\"or\",\"args\":[{\"op\":\"var\",\"name\":\"x y\"},{\"op\":\"true\"}]}\n",
+         "&( p, 'TRUE' )\n[ 'a b' ]( p )\n|( 'x y', TRUE )\n", "", 0},
+    });
+}
+
 // A character that a notation has no use for is named in the same words by every reader,
 // the modal language's included: as it stands, or by its value where it prints as nothing.
 TEST(ModalfmtReaders, EveryNotationNamesABadCharacterAlike) {

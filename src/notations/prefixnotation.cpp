@@ -87,7 +87,7 @@ void prefixnotation::writename(std::string_view name, textout& out) {
         quote(name, out);
 }
 
-// The names of a session's formulas are words.
+// The names of a session's formulas are words, and a reader says whether those of its formula are.
 void prefixnotation::print(form& f, bool release, textout& out) {
     if ((release && words) || plainnames(f)) {
         f.writeprefix(out, release);

@@ -1,5 +1,7 @@
 #include "formulareader.h"
 
+#include "../notations/infixnotation.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -8,8 +10,11 @@ namespace modal {
 // Errors are caught here alone, so that every reader reports them and recovers in one way.
 std::optional<formulareader::entry> formulareader::next() {
     for (;;) {
+        words = true;
         try {
-            return read();
+            std::optional<entry> e = read();
+            if (e) e->words = words;
+            return e;
         } catch (const readerror& e) {
             if (onerror) onerror(e);
             skipformula();
@@ -23,6 +28,18 @@ formulareader::entry formulareader::finished(precedenceparser& parser, textplace
     annotation about;
     about.at = parser.start();
     return entry(std::move(f), std::move(about));
+}
+
+formulareader::formulareader() {
+    for (std::string_view k : infixnotation::infix.keywords)
+        keywordstart[static_cast<unsigned char>(k[0])] = true;
+}
+
+// The words that the modal language's own writer escapes are those it reads otherwise.
+bool formulareader::keyword(std::string_view word) {
+    for (std::string_view k : infixnotation::infix.keywords)
+        if (word == k) return true;
+    return false;
 }
 
 void formulareader::fail(std::string message, textplace at) {

@@ -5,10 +5,12 @@
 #include "../formulas/annotation.h"
 #include "../formulas/form.h"
 #include "../input/utf8.h"
+#include "../notations/names.h"
 #include "precedenceparser.h"
 #include "readerror.h"
 #include "scanner.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,12 +34,36 @@ class formulareader {
     // Called once for each formula with an error; without it, errors are passed over quietly.
     std::function<void(const readerror&)> onerror;
 
+    formulareader();
     virtual ~formulareader() = default;
 
     // The next formula, or none at the end of the input.
     std::optional<entry> next();
 
+  private:
+    // The first characters of the keywords: most names start with none, and are not looked at
+    // further.
+    std::array<bool, 256> keywordstart{};
+
   protected:
+    // Whether every name of the formula being read is a word of the modal language and none of
+    // its keywords (annotation::words), which next() says of it: a reader that makes a name
+    // checks it where its text is at hand, which costs less than a walk of the tree after.
+    bool words = true;
+    // For a name that the notation read as a word (a letter, then letters, digits and _).
+    void wordname(std::string_view word) {
+        if (words && keywordstart[static_cast<unsigned char>(word[0])] && keyword(word))
+            words = false;
+    }
+    // For a name from a quoted piece or a string, which may be anything.
+    void anyname(std::string_view name) {
+        if (words && (!names::word(name) ||
+                      (keywordstart[static_cast<unsigned char>(name[0])] && keyword(name))))
+            words = false;
+    }
+    // Whether the modal language reads the word as something else than a name.
+    static bool keyword(std::string_view word);
+
     // The next formula, none at the end of the input; throws a readerror at the first error.
     virtual std::optional<entry> read() = 0;
     // After an error: passes over what is left of the formula that had it.

@@ -84,8 +84,10 @@ void intohyloreader::word(textplace at) {
         fail(outside("the nominal " + std::string(text)), at);
     else if (text == "begin" || text == "end" || text == "signature")
         fail("missing ';' before '" + std::string(text) + "'", at);
-    else if (!lwbsyntax::sharedword(parser, text, at))
+    else if (!lwbsyntax::sharedword(parser, text, at)) {
+        wordname(text);
         parser.operand(form(std::string(text)), at, text);
+    }
     in.takeplain(n);
 }
 
@@ -99,6 +101,7 @@ void intohyloreader::modality(logop op, char closing, textplace at) {
     if (c == scanner::end || !scanner::letter(static_cast<char>(c)))
         fail("missing relation after '" + std::string(opening) + "'", in.place());
     const std::uint64_t n = in.runend(1, wordchars);
+    wordname(in.text(n));
     const agent relation(std::string(in.text(n)));
     in.takeplain(n);
     skipblank();

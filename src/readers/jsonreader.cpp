@@ -282,7 +282,9 @@ void jsonreader::agentvalue(object& o) {
         o.ag = numbered(in.text(n));
         in.takeplain(n);
     } else {
-        o.ag = agent(string());
+        std::string text = string();
+        anyname(text);
+        o.ag = agent(text);
     }
 }
 
@@ -359,6 +361,7 @@ form jsonreader::close() {
     const std::size_t count = operands.size() - o.first;
     if (o.op == varop) {
         if (!o.hasname || count != 0) fail("a variable has a name and no operands", o.at);
+        anyname(o.name);
         return form(std::string(o.name));
     }
     if (o.op == noop) fail("an object without \"op\"", o.at);

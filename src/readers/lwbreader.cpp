@@ -39,8 +39,10 @@ void lwbreader::word(textplace at) {
         parser.modality(op, unindexed, at, text);
     else if (!digits.empty())
         parser.modality(op, numbered(digits), at, text);
-    else if (!lwbsyntax::sharedword(parser, text, at))
+    else if (!lwbsyntax::sharedword(parser, text, at)) {
+        wordname(text);
         parser.operand(form(std::string(text)), at, text);
+    }
     in.takeplain(n);
 }
 

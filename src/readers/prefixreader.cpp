@@ -83,7 +83,11 @@ std::string prefixreader::quoted() {
 agent prefixreader::modalagent() {
     skipblank();
     const int c = in.at(0);
-    if (c == '\'') return agent(quoted());
+    if (c == '\'') {
+        std::string text = quoted();
+        anyname(text);
+        return agent(text);
+    }
     if (c == '#' && scanner::digit(static_cast<char>(in.at(1)))) {
         const std::uint64_t n = in.runend(1, digitchars);
         const agent a = numbered(in.text(n).substr(1));
@@ -93,6 +97,7 @@ agent prefixreader::modalagent() {
     if (c == scanner::end || !scanner::letter(static_cast<char>(c)))
         fail("missing the agent of the modality", in.place());
     const std::uint64_t n = in.runend(1, wordchars);
+    wordname(in.text(n));
     const agent a{std::string(in.text(n))};
     in.takeplain(n);
     return a;
@@ -106,7 +111,12 @@ bool prefixreader::start() {
     agent ag = agent::unindexed();
     std::uint64_t length = 1;
     switch (c) {
-    case '\'': operands.emplace_back(quoted()); return true;
+    case '\'': {
+        std::string text = quoted();
+        anyname(text);
+        operands.emplace_back(std::move(text));
+        return true;
+    }
     case '~': op = op_not; break;
     case '&': op = op_and; break;
     case '|': op = op_or; break;
@@ -137,8 +147,10 @@ bool prefixreader::start() {
         const std::string_view word = in.text(n);
         if (word == "TRUE" || word == "FALSE")
             operands.emplace_back(word[0] == 'T' ? op_true : op_false);
-        else
+        else {
+            wordname(word);
             operands.emplace_back(std::string(word));
+        }
         in.takeplain(n);
         return true;
     }

@@ -140,10 +140,12 @@ std::string tptpreader::quoted() {
 void tptpreader::atom(textplace at) {
     if (in.at(0) == '\'') {
         std::string text = quoted();
+        anyname(text);
         parser.operand(form(std::move(text)), at, "'");
     } else {
         const std::uint64_t n = in.runend(1, wordchars);
         const std::string_view text = in.text(n);
+        wordname(text);
         parser.operand(form(std::string(text)), at, text);
         in.takeplain(n);
     }
@@ -156,10 +158,15 @@ agent tptpreader::index() {
     if (in.at(0) != '#') fail("missing '#' before the index of the modality", in.place());
     in.takeplain(1);
     const int c = in.at(0);
-    if (c == '\'') return agent(quoted());
+    if (c == '\'') {
+        std::string text = quoted();
+        anyname(text);
+        return agent(text);
+    }
     if (!lower(c) && !digit(c)) fail("missing the index after '#'", in.place());
     const std::uint64_t n = in.runend(1, lower(c) ? wordchars : digitchars);
     const std::string_view text = in.text(n);
+    if (lower(c)) wordname(text);
     const agent ag = lower(c) ? agent(std::string(text)) : numbered(text);
     in.takeplain(n);
     return ag;

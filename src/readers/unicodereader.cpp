@@ -107,6 +107,7 @@ void unicodereader::indexedmodality(logop op, std::uint64_t opening, std::string
         fail("missing agent after '" + std::string(op == op_box ? "[" : "⟨") + "'", in.place());
     const std::uint64_t n = in.runend(1, number ? digitchars : wordchars);
     const std::string_view name = in.text(n);
+    if (!number) wordname(name);
     const agent ag = number ? numbered(name) : agent(std::string(name));
     in.takeplain(n);
     in.takeplain(in.runend(0, blanks));
@@ -137,6 +138,7 @@ std::optional<formulareader::entry> unicodereader::read() {
             if (!scanner::letter(static_cast<char>(c))) unexpected(in);
             const std::uint64_t n = in.runend(1, wordchars);
             const std::string_view name = in.text(n);
+            wordname(name);
             parser.operand(form(std::string(name)), at, name);
             in.takeplain(n);
             continue;
