@@ -23,6 +23,10 @@ TEST(JsonReader, KeysInAnyOrderBlanksAndEscapes) {
         {R"({"op":"v\u0061r","n\u0061me":"\u0070\"\\"})", {"p\"\\"}},
         {R"({"op":"and","args":[{"op":"true"}],"args":[{"op":"false"}]})", {"&( TRUE, FALSE )"}},
         {R"({"op":"or","args":[{"op":"true"},{"op":"false"}],"args":[]})", {"|( TRUE, FALSE )"}},
+        // Operands that start as modalfmt writes an atom or a constant and go on otherwise.
+        {R"({"op":"and","args":[{"op":"var","name":"p q"},{"op":"var","name":"\u0071"}]})",
+         {"&( p q, q )"}},
+        {R"({"op":"or","args":[{"op":"var","name":"é"},{"op":"true" }]})", {"|( é, TRUE )"}},
         // A role or a logic of an operand says nothing.
         {R"({"op":"not","args":[{"op":"true","role":"r","logic":{"all":"KD"}}]})", {"~( TRUE )"}},
     });
@@ -60,6 +64,21 @@ TEST(JsonReader, ErrorsWithTheirPlaces) {
         // An operand's place is the one after its '{'.
         {R"({"op":"not","args":[{"op":"or"}]})", {}, {"1:22: 'or' takes 2 operands"}},
         {R"({"op":"true","colour":"red"})", {}, {"1:23: unknown key 'colour'"}},
+        // Operands that start as modalfmt writes an atom or a constant and go on otherwise.
+        {R"({"op":"not","args":[{"op":"var","name":"p","args":[{"op":"true"}]}]})",
+         {},
+         {"1:22: a variable has a name and no operands"}},
+        {R"({"op":"not","args":[{"op":"true","colour":"red"}]})",
+         {},
+         {"1:43: unknown key 'colour'"}},
+        {R"({"op":"not","args":[{"op":"falsehood"}]})", {}, {"1:22: unknown operator 'falsehood'"}},
+        {R"({"op":"imply","args":[]})", {}, {"1:1: unknown operator 'imply'"}},
+        {"{\"op\":\"not\",\"args\":[{\"op\":\"var\",\"name\":\"x\ty\"}]}",
+         {},
+         {"1:42: control byte 0x09 in a string"}},
+        {R"({"op":"and","args":[{"op":"true"},{"op":"var","name":"q")",
+         {},
+         {"1:57: expected ',' or '}' after a value"}},
         {R"({"op":"true","c\u006flour":"red"})", {}, {"1:28: unknown key 'colour'"}},
         {R"({"formula":{"op":"true"},"op":"true"})",
          {},

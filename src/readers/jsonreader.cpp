@@ -50,7 +50,7 @@ constexpr int noop = -1;
 constexpr int varop = static_cast<int>(std::size(operatornames));
 constexpr int unknownop = varop + 1;
 
-int operatorcode(std::string_view name) {
+constexpr int operatorcode(std::string_view name) {
     if (name.empty()) return noop;
     if (name == "var") return varop;
     for (std::size_t i = 0; i < std::size(operatornames); ++i)
@@ -266,6 +266,49 @@ void jsonreader::open(textplace at) {
     o.name.clear();
 }
 
+bool jsonreader::leaf() {
+    // "op": and the quote take 6 characters; the operator's first letter follows.
+    switch (in.at(6)) {
+    case 'v': {
+        constexpr char head[] = "\"op\":\"var\",\"name\":\"";
+        constexpr std::uint64_t length = sizeof head - 1;
+        if (!looking(0, head)) return false;
+        const std::uint64_t end = in.runend(length, plainchars);
+        if (in.at(end) != '"' || in.at(end + 1) != '}') return false;
+        const std::string_view name = in.text(end).substr(length);
+        anyname(name);
+        operands.emplace_back(std::string(name));
+        in.takeplain(end + 2);
+        return true;
+    }
+    case 't':
+        if (!taken("\"op\":\"true\"}")) return false;
+        operands.emplace_back(op_true);
+        return true;
+    case 'f':
+        if (!taken("\"op\":\"false\"}")) return false;
+        operands.emplace_back(op_false);
+        return true;
+    default: return false;
+    }
+}
+
+int jsonreader::writtenop() {
+    switch (in.at(1)) {
+    case 'v': return taken("\"var\"") ? varop : noop;
+    case 'a': return taken("\"and\"") ? operatorcode("and") : noop;
+    case 'o': return taken("\"or\"") ? operatorcode("or") : noop;
+    case 'i': return taken("\"imp\"") ? operatorcode("imp") : noop;
+    case 'e': return taken("\"equiv\"") ? operatorcode("equiv") : noop;
+    case 'n': return taken("\"not\"") ? operatorcode("not") : noop;
+    case 'b': return taken("\"box\"") ? operatorcode("box") : noop;
+    case 'd': return taken("\"dia\"") ? operatorcode("dia") : noop;
+    case 't': return taken("\"true\"") ? operatorcode("true") : noop;
+    case 'f': return taken("\"false\"") ? operatorcode("false") : noop;
+    default: return noop;
+    }
+}
+
 void jsonreader::namevalue(object& o) {
     if (const std::uint64_t end = plainend()) {
         o.name = in.text(end).substr(1);
@@ -288,15 +331,15 @@ void jsonreader::agentvalue(object& o) {
     }
 }
 
-bool jsonreader::member() {
+jsonreader::gave jsonreader::member() {
     const int key = this->key();
     const textplace at = in.place();
     object& o = objects[depth - 1];
     switch (key) {
     case key_op:
-        // The operator's name as it stands, when it has no escapes; most are variables.
-        if (taken("\"var\"")) {
-            o.op = varop;
+        // The operator's name as it stands, when it has no escapes.
+        if (const int written = writtenop(); written != noop) {
+            o.op = written;
         } else if (const std::uint64_t end = plainend()) {
             const std::string_view name = in.text(end).substr(1);
             o.op = operatorcode(name);
@@ -319,8 +362,9 @@ bool jsonreader::member() {
             agentvalue(o);
         if (taken(",\"args\":[{")) {
             o.inargs = true;
+            if (leaf()) return gave::operand;
             open(in.place());
-            return true;
+            return gave::opened;
         }
         break;
     case key_name: namevalue(o); break;
@@ -340,20 +384,21 @@ bool jsonreader::member() {
         skipblank();
         if (in.at(0) == ']') {
             in.takeplain(1);
-            return false;
+            return gave::value;
         }
         o.inargs = true;
         expect('{', "'{' before an operand");
+        if (leaf()) return gave::operand;
         open(in.place());
-        return true;
+        return gave::opened;
     case key_formula:
         if (depth > 1) fail("a formula inside a formula", at);
         expect('{', "'{' before the formula");
         open(in.place());
-        return true;
+        return gave::opened;
     default: fail("unknown key '" + unknownkey + "'", at);
     }
-    return false;
+    return gave::value;
 }
 
 form jsonreader::close() {
@@ -396,11 +441,39 @@ std::optional<formulareader::entry> jsonreader::read() {
     // ',' or the '}' that closes it follows.
     bool fresh = true;
     bool aftervalue = false;
+    // An operand of the object on top is on `operands`: a ',' and the next operand follow, or
+    // the ']' after the last.
+    bool afteroperand = false;
     for (;;) {
         skipblank();
+        if (afteroperand) {
+            afteroperand = false;
+            if (in.at(0) == ',') {
+                in.takeplain(1);
+                if (in.at(0) == '{')
+                    in.takeplain(1);
+                else
+                    expect('{', "'{' before an operand");
+                afteroperand = leaf();
+                if (!afteroperand) {
+                    open(in.place());
+                    fresh = true;
+                    aftervalue = false;
+                }
+                continue;
+            }
+            if (in.at(0) != ']') fail("expected ',' or ']' after an operand", in.place());
+            in.takeplain(1);
+            objects[depth - 1].inargs = false;
+            fresh = false;
+            aftervalue = true;
+            continue;
+        }
         if (!aftervalue && !(fresh && in.at(0) == '}')) {
-            fresh = member();
-            aftervalue = !fresh;
+            const gave g = member();
+            fresh = g == gave::opened;
+            aftervalue = g == gave::value;
+            afteroperand = g == gave::operand;
             continue;
         }
         if (aftervalue && in.at(0) == ',') {
@@ -433,18 +506,7 @@ std::optional<formulareader::entry> jsonreader::read() {
             continue;
         }
         operands.push_back(std::move(made));
-        skipblank();
-        if (in.at(0) == ',') {
-            in.takeplain(1);
-            expect('{', "'{' before an operand");
-            open(in.place());
-            fresh = true;
-            aftervalue = false;
-            continue;
-        }
-        if (in.at(0) != ']') fail("expected ',' or ']' after an operand", in.place());
-        in.takeplain(1);
-        parent.inargs = false;
+        afteroperand = true;
     }
 }
 

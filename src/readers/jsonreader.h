@@ -54,13 +54,16 @@ class jsonreader : public formulareader {
         if (in.at(0) <= ' ') skipmore();
     }
     void skipmore();
-    // Whether the text at the front is `text`, which it takes if it is: a literal, whose
-    // length the compiler knows.
-    template <std::size_t n> bool taken(const char (&text)[n]) {
+    // Whether the text at position i is `text`: a literal, whose length the compiler knows.
+    template <std::size_t n> bool looking(std::uint64_t i, const char (&text)[n]) {
         constexpr std::size_t length = n - 1;
-        if (in.at(length - 1) == scanner::end || in.text(length) != std::string_view(text, length))
-            return false;
-        in.takeplain(length);
+        return in.at(i + length - 1) != scanner::end &&
+               in.text(i + length).substr(i) == std::string_view(text, length);
+    }
+    // Whether the text at the front is `text`, which it takes if it is.
+    template <std::size_t n> bool taken(const char (&text)[n]) {
+        if (!looking(0, text)) return false;
+        in.takeplain(n - 1);
         return true;
     }
     void expect(char c, const char* what);
@@ -78,12 +81,20 @@ class jsonreader : public formulareader {
     std::shared_ptr<const ::modal::logic> logicvalue();
     // Opens an object, whose '{' is taken, on top of the others.
     void open(textplace at);
+    // After the '{' of an operand: an atom or a constant as modalfmt writes it is read whole and
+    // put on `operands` (true); anything else is left to be read as an object.
+    bool leaf();
+    // The operator at the front as modalfmt writes it, with its quotes, which it takes; noop for
+    // any other text.
+    int writtenop();
     // The values of "name" and "agent", put in o.
     void namevalue(object& o);
     void agentvalue(object& o);
-    // Reads one key of the object on top and its value; true if the value is an object that
-    // has been opened on top of it.
-    bool member();
+    // What reading a member gave: a value, an object opened on top for the value, or the
+    // first operand of the object on top, read whole by leaf().
+    enum class gave { value, opened, operand };
+    // Reads one key of the object on top and its value.
+    gave member();
     // The formula of the object on top, which it takes off.
     form close();
 
