@@ -86,6 +86,8 @@ class textout {
         limit = r.limit;
     }
 
+    textout(textsink& s, char* c, char* l) : sink(s), cur(c), limit(l) {}
+
   public:
     // Names are mostly a few characters: two overlapping copies of a fixed size cover those
     // without a library call, reading nothing outside the name.
@@ -150,6 +152,16 @@ class textout {
     void number(std::uint64_t n) {
         room(20);
         cur = std::to_chars(cur, cur + 20, n).ptr;
+    }
+
+    // The same output, for a loop that writes much to hold in its own frame until it gives it
+    // back with takeback; this one is not written meanwhile. A store of a character may change
+    // any object, so a cursor reached through a reference is read again after each one, while
+    // that of a local whose address is never taken can stay in a register.
+    textout borrow() const { return textout(sink, cur, limit); }
+    void takeback(const textout& from) {
+        cur = from.cur;
+        limit = from.limit;
     }
 
     // Hands on everything written so far.

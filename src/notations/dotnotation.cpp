@@ -2,7 +2,6 @@
 
 #include "names.h"
 
-#include <cstring>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -18,7 +17,7 @@ void quoted(std::string_view text, textout& out) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+        if (names::plainquoted(text.substr(i, 1))) {
             ++i;
             continue;
         }
@@ -56,27 +55,22 @@ static_assert(std::size(declarations) == op_dia + 1);
 
 } // namespace
 
-void dotnotation::decimal::countup() {
-    std::size_t i = size;
-    while (i > 0 && digits[i - 1] == '9')
-        digits[--i] = '0';
-    if (i > 0) {
-        ++digits[i - 1];
-        return;
-    }
-    std::memmove(digits + 1, digits, size);
-    digits[0] = '1';
-    ++size;
-}
-
 // The context of an operand is the number of the node whose operand it is, none for the root.
 struct dotnotation::visitor {
-    textout& out;
+    walkout w;
     decimal& nodes; // node names are n1, n2, ...
 
     using context = decimal;
-    static constexpr decimal root{{}, 0};
 
+    void string(std::string_view text) {
+        if (names::plainquoted(text)) {
+            w.out.put('"');
+            w.out.put(text);
+            w.out.put('"');
+        } else {
+            w.aside([text](textout& out) { quoted(text, out); });
+        }
+    }
     // Numbers the next node, which `at` then names for its operands.
     std::string_view number(decimal& at) {
         nodes.countup();
@@ -84,24 +78,24 @@ struct dotnotation::visitor {
         return at.text();
     }
     void declare(std::string_view node) {
-        out.put(" n");
-        out.put(node);
+        w.out.put(" n");
+        w.out.put(node);
     }
     void edge(std::string_view from, std::string_view to) {
-        out.put(" n");
-        out.put(from);
-        out.put(" -> n");
-        out.put(to);
+        w.out.put(" n");
+        w.out.put(from);
+        w.out.put(" -> n");
+        w.out.put(to);
     }
     // A node of the graph for a node of the formula, below its parent's.
     std::size_t node(logop op, decimal& at) {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        out.put(declarations[op]);
+        w.out.put(declarations[op]);
         if (parent.size) {
             edge(parent.text(), self);
-            out.put(';');
+            w.out.put(';');
         }
         return 0;
     }
@@ -109,12 +103,12 @@ struct dotnotation::visitor {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        out.put(" [label=");
-        quoted(v.name, out);
-        out.put(", shape=plaintext];");
+        w.out.put(" [label=");
+        string(v.name);
+        w.out.put(", shape=plaintext];");
         if (parent.size) {
             edge(parent.text(), self);
-            out.put(';');
+            w.out.put(';');
         }
         return 0;
     }
@@ -126,19 +120,19 @@ struct dotnotation::visitor {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        out.put(declarations[m.op]);
+        w.out.put(declarations[m.op]);
         nodes.countup();
         std::string_view ag = nodes.text();
         declare(ag);
-        out.put(" [label=");
+        w.out.put(" [label=");
         std::string_view number = agentnumber(m.ag);
-        quoted(number.empty() ? std::string_view(m.ag.getstring()) : number, out);
-        out.put(", shape=box];");
+        string(number.empty() ? std::string_view(m.ag.getstring()) : number);
+        w.out.put(", shape=box];");
         edge(self, ag);
-        out.put(" [style=dashed];");
+        w.out.put(" [style=dashed];");
         if (parent.size) {
             edge(parent.text(), self);
-            out.put(';');
+            w.out.put(';');
         }
         return 0;
     }
@@ -158,8 +152,8 @@ void dotnotation::print(form& f, bool release, textout& out) {
     out.put(" { ordering=out; label=\"formula ");
     out.number(written);
     out.put("\";");
-    visitor v{out, nodes};
-    walk(f, release, v, visitor::root);
+    visitor v{walkout(out), nodes};
+    walk(f, release, v, v.w, decimal::none());
     out.put(" }");
 }
 

@@ -1,10 +1,10 @@
 #ifndef MODALREPL_DOTNOTATION_H
 #define MODALREPL_DOTNOTATION_H
 
+#include "decimal.h"
 #include "notation.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace modal {
 
@@ -16,22 +16,10 @@ namespace modal {
 // rounded boxes, so that the atom TRUE is not taken for the constant. A byte of a name that is
 // no printable character of UTF-8 is shown as \xHH.
 class dotnotation : public notation {
-  public:
-    // A node's number in decimal, counted up in its digits, so that a graph's many numbers
-    // cost no conversion each.
-    struct decimal {
-        char digits[23];
-        std::uint8_t size;
-
-        void countup();
-        std::string_view text() const { return {digits, size}; }
-    };
-
-  private:
     struct visitor;
     std::uint64_t written = 0;
     // The nodes so far, whose numbers name them across the subgraphs of one graph.
-    decimal nodes{{'0'}, 1};
+    decimal nodes = decimal::zero();
     bool started = false;
 
   public:

@@ -1,6 +1,7 @@
 #include "folnotation.h"
 
 #include "../input/charclass.h"
+#include "decimal.h"
 #include "tptpnotation.h"
 
 #include <array>
@@ -94,64 +95,88 @@ std::vector<agent> agentsof(const form& f) {
     return found;
 }
 
+} // namespace
+
 // The translation: the context of a subformula is the number of its world.
-struct translation {
-    textout& out;
+struct folnotation::translation {
+    walkout w;
+    // The digits of two worlds in a row, `low` and the one after it, where numbers of ten and
+    // more were last written: a modality writes its world and the next, and a chain of them
+    // moves on by one, so that counting up writes them.
+    std::uint64_t low = 0;
+    decimal lowdigits = decimal::zero(), highdigits = decimal::zero().next();
 
     using context = std::uint64_t;
-    void world(std::uint64_t w) {
-        if (w < 10) {
-            const char text[2] = {'X', static_cast<char>('0' + w)};
-            out.put(std::string_view(text, 2));
+    void world(std::uint64_t at) {
+        if (at < 10) {
+            const char text[2] = {'X', static_cast<char>('0' + at)};
+            w.out.put(std::string_view(text, 2));
             return;
         }
-        out.put('X');
-        out.number(w);
+        if (at == low + 2) {
+            ++low;
+            lowdigits = highdigits;
+            highdigits.countup();
+        } else if (at != low && at != low + 1) {
+            low = at;
+            lowdigits = decimal::of(at);
+            highdigits = lowdigits.next();
+        }
+        w.out.put('X');
+        w.out.put((at == low ? lowdigits : highdigits).text());
     }
-    std::size_t open(const variable& v, context& w) {
-        writepredicate(v.name, out);
-        out.put('(');
-        world(w);
-        out.put(')');
+    std::size_t open(const variable& v, context& at) {
+        const std::string& name = v.name;
+        if (!name.empty() && charclass::lower(name[0]) && alphanumeric(name))
+            w.out.put(name);
+        else
+            w.aside([&name](textout& out) { writepredicate(name, out); });
+        w.out.put('(');
+        world(at);
+        w.out.put(')');
         return 0;
     }
     std::size_t open(const nullary& c, context&) {
-        out.put(c.op == op_true ? "$true" : "$false");
+        w.out.put(c.op == op_true ? "$true" : "$false");
         return 0;
     }
     std::size_t open(const unary&, context&) {
-        out.put("~ ");
+        w.out.put("~ ");
         return 0;
     }
     std::size_t open(const binary&, context&) {
-        out.put('(');
+        w.out.put('(');
         return 1;
     }
-    std::size_t open(const modal& m, context& w) {
+    std::size_t open(const modal& m, context& at) {
         const bool box = m.op == op_box;
-        out.put(box ? "(![" : "(?[");
-        world(w + 1);
-        out.put("]: (");
-        writerelation(m.ag, out);
-        out.put('(');
-        world(w);
-        out.put(',');
-        world(w + 1);
-        out.put(box ? ") => " : ") & ");
+        const std::uint64_t inner = at + 1;
+        w.out.put(box ? "(![" : "(?[");
+        world(inner);
+        w.out.put("]: (");
+        if (std::string_view number = m.ag.number(); !number.empty()) {
+            w.out.put("r_");
+            w.out.put(number);
+        } else {
+            w.aside([&m](textout& out) { writerelation(m.ag, out); });
+        }
+        w.out.put('(');
+        world(at);
+        w.out.put(',');
+        world(inner);
+        w.out.put(box ? ") => " : ") & ");
         return 2;
     }
-    context operand(const unary&, const context& w, const form&, int) { return w; }
-    context operand(const binary&, const context& w, const form&, int) { return w; }
-    context operand(const modal&, const context& w, const form&, int) { return w + 1; }
+    context operand(const unary&, const context& at, const form&, int) { return at; }
+    context operand(const binary&, const context& at, const form&, int) { return at; }
+    context operand(const modal&, const context& at, const form&, int) { return at + 1; }
     void between(const binary& b, const context&) {
         static constexpr std::string_view connectives[] = {"",    "",     "",     " & ",
                                                            " | ", " => ", " <=> "};
-        out.put(connectives[b.op]);
+        w.out.put(connectives[b.op]);
     }
-    void close(std::size_t marks) { out.repeat(")", marks); }
+    void close(std::size_t marks) { w.out.repeat(")", marks); }
 };
-
-} // namespace
 
 std::string folnotation::predicate(const std::string& variable) {
     return into([&variable](textout& out) { writepredicate(variable, out); });
@@ -197,8 +222,8 @@ void folnotation::print(form& f, bool release, textout& out) {
         tptpnotation::writename(next.name, out);
     }
     out.put(", conjecture, ![X0]: ");
-    translation t{out};
-    walk(f, release, t, 0);
+    translation t{walkout(out)};
+    walk(f, release, t, t.w, 0);
     out.put(").");
 }
 

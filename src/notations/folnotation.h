@@ -26,6 +26,7 @@ namespace modal {
 // agents of the formula: fof(reflexive_r_a, axiom, ![X]: r_a(X,X)). and so on, reflexive
 // for T, serial for D, symmetric for B, transitive for 4 and Euclidean for 5.
 class folnotation : public notation {
+    struct translation;
     std::uint64_t written = 0;
     annotation next;
 

@@ -18,7 +18,7 @@ void quoted(std::string_view text, textout& out) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+        if (names::plainquoted(text.substr(i, 1))) {
             ++i;
             continue;
         }
@@ -56,37 +56,46 @@ static_assert(std::size(heads) == op_dia + 1);
 } // namespace
 
 struct jsonnotation::visitor : nocontext<visitor> {
-    textout& out;
+    walkout w;
 
-    explicit visitor(textout& o) : out(o) {}
+    explicit visitor(textout& o) : w(o) {}
+    void string(std::string_view text) {
+        if (names::plainquoted(text)) {
+            w.out.put('"');
+            w.out.put(text);
+            w.out.put('"');
+        } else {
+            w.aside([text](textout& out) { quoted(text, out); });
+        }
+    }
     std::size_t open(const variable& v, context&) {
-        out.put("{\"op\":\"var\",\"name\":");
-        quoted(v.name, out);
-        out.put('}');
+        w.out.put("{\"op\":\"var\",\"name\":");
+        string(v.name);
+        w.out.put('}');
         return 0;
     }
     std::size_t open(const nullary& c, context&) {
-        out.put(heads[c.op]);
+        w.out.put(heads[c.op]);
         return 0;
     }
     std::size_t open(const unary& u, context&) { return head(u.op); }
     std::size_t open(const binary& b, context&) { return head(b.op); }
     std::size_t open(const modal& m, context&) {
-        out.put(heads[m.op]);
+        w.out.put(heads[m.op]);
         std::string_view number = agentnumber(m.ag);
         if (number.empty())
-            quoted(m.ag.getstring(), out);
+            string(m.ag.getstring());
         else
-            out.put(number);
-        out.put(",\"args\":[");
+            w.out.put(number);
+        w.out.put(",\"args\":[");
         return 1;
     }
     std::size_t head(logop op) {
-        out.put(heads[op]);
+        w.out.put(heads[op]);
         return 1;
     }
-    void between(const binary&, const context&) { out.put(','); }
-    void close(std::size_t marks) { out.repeat("]}", marks); }
+    void between(const binary&, const context&) { w.out.put(','); }
+    void close(std::size_t marks) { w.out.repeat("]}", marks); }
 };
 
 void jsonnotation::annotate(const annotation& about) {
@@ -126,7 +135,7 @@ void jsonnotation::print(form& f, bool release, textout& out) {
         out.put(",\"formula\":");
     }
     visitor v(out);
-    walk(f, release, v);
+    walk(f, release, v, v.w);
     if (named || logical) out.put('}');
 }
 

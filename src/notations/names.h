@@ -41,6 +41,16 @@ std::string spelled(std::string_view name, std::initializer_list<std::string_vie
 // Writes what spelled gives.
 void spell(textout& out, std::string_view name, std::initializer_list<std::string_view> keywords);
 
+// Whether every byte of `text` is a printable ASCII character other than " and \, which the
+// quoted strings of JSON and DOT hold as they are.
+inline bool plainquoted(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') return false;
+    }
+    return true;
+}
+
 // The length of the UTF-8 character that starts `text` (its first byte, at least), or 0 if the
 // bytes there are no character: a control byte (below 0x20, or 0x7F), a byte that starts no
 // character, a sequence cut short, an overlong form or a surrogate.

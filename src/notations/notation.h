@@ -59,6 +59,34 @@ class notation {
     // holds as they are written (formwalk::walkrelease).
     virtual void print(form& f, bool release, textout& out) = 0;
 
+    // What a walk writes with: a textout borrowed from `owner` (textout::borrow), which the
+    // walk holds in its own frame, and the way to let a function out of line write for a while.
+    // No function out of line may be handed `out` itself, or its cursor leaves the registers.
+    class walkout {
+        textout& owner;
+
+      public:
+        textout out;
+
+        explicit walkout(textout& o) : owner(o), out(o.borrow()) {}
+        walkout(const walkout&) = delete;
+        walkout& operator=(const walkout&) = delete;
+
+        // Calls write(textout&) with the owner, and goes on after what it wrote.
+        template <typename Write> void aside(Write write) {
+            owner.takeback(out);
+            try {
+                write(owner);
+            } catch (...) {
+                out.takeback(owner);
+                throw;
+            }
+            out.takeback(owner);
+        }
+        // Gives the owner what was written.
+        void giveback() { owner.takeback(out); }
+    };
+
     // Walks `f` with `v`, releasing it with `release`.
     template <typename Visitor>
     static void walk(form& f, bool release, Visitor& v, typename Visitor::context c = {}) {
@@ -66,6 +94,19 @@ class notation {
             formwalk::walkrelease(f, v, c);
         else
             formwalk::walk(f, v, c);
+    }
+    // The same for a visitor that writes with `w`, which has what was written at the end, a
+    // fault too.
+    template <typename Visitor>
+    static void walk(form& f, bool release, Visitor& v, walkout& w,
+                     typename Visitor::context c = {}) {
+        try {
+            walk(f, release, v, c);
+        } catch (...) {
+            w.giveback();
+            throw;
+        }
+        w.giveback();
     }
 
     // The digits of an agent that the input named by a number (the agent #3 of [3]p), empty
