@@ -10,6 +10,7 @@ namespace modal {
 namespace {
 
 constexpr filereader::charset digitchars = scanner::charsetof(scanner::digit);
+constexpr filereader::charset wordchars = scanner::charsetof(scanner::wordchar);
 // The bytes of a string that stand for themselves: printable ASCII but the quote and the
 // backslash.
 constexpr filereader::charset plainchars =
@@ -261,9 +262,8 @@ void jsonreader::open(textplace at) {
     o.op = noop;
     o.first = operands.size();
     o.hasname = false;
+    o.hasagent = false;
     o.inargs = false;
-    o.ag.reset();
-    o.name.clear();
 }
 
 bool jsonreader::leaf() {
@@ -273,10 +273,16 @@ bool jsonreader::leaf() {
         constexpr char head[] = "\"op\":\"var\",\"name\":\"";
         constexpr std::uint64_t length = sizeof head - 1;
         if (!looking(0, head)) return false;
-        const std::uint64_t end = in.runend(length, plainchars);
+        // Most names are words, which are known to be when their end is found.
+        std::uint64_t end = in.runend(length, wordchars);
+        const bool word = in.at(end) == '"' && scanner::letter(static_cast<char>(in.at(length)));
+        if (!word) end = in.runend(end, plainchars);
         if (in.at(end) != '"' || in.at(end + 1) != '}') return false;
         const std::string_view name = in.text(end).substr(length);
-        anyname(name);
+        if (word)
+            wordname(name);
+        else
+            anyname(name);
         operands.emplace_back(std::string(name));
         in.takeplain(end + 2);
         return true;
@@ -309,12 +315,12 @@ int jsonreader::writtenop() {
     }
 }
 
-void jsonreader::namevalue(object& o) {
+void jsonreader::namevalue(object& o, std::string& name) {
     if (const std::uint64_t end = plainend()) {
-        o.name = in.text(end).substr(1);
+        name = in.text(end).substr(1);
         in.takeplain(end + 1);
     } else {
-        o.name = string();
+        name = string();
     }
     o.hasname = true;
 }
@@ -329,6 +335,7 @@ void jsonreader::agentvalue(object& o) {
         anyname(text);
         o.ag = agent(text);
     }
+    o.hasagent = true;
 }
 
 jsonreader::gave jsonreader::member() {
@@ -343,17 +350,17 @@ jsonreader::gave jsonreader::member() {
         } else if (const std::uint64_t end = plainend()) {
             const std::string_view name = in.text(end).substr(1);
             o.op = operatorcode(name);
-            if (o.op == unknownop) o.unknown = name;
+            if (o.op == unknownop) textsof(depth - 1).unknown = name;
             in.takeplain(end + 1);
         } else {
             std::string name = string();
             o.op = operatorcode(name);
-            if (o.op == unknownop) o.unknown = std::move(name);
+            if (o.op == unknownop) textsof(depth - 1).unknown = std::move(name);
         }
         // What modalfmt writes after "op", taken here with no trip through key(): a
         // variable's "name", a modality's "agent", and "args" with its first operand.
         if (o.op == varop) {
-            if (taken(",\"name\":")) namevalue(o);
+            if (taken(",\"name\":")) namevalue(o, textsof(depth - 1).name);
             break;
         }
         if (o.op >= 0 && o.op < varop &&
@@ -367,7 +374,7 @@ jsonreader::gave jsonreader::member() {
             return gave::opened;
         }
         break;
-    case key_name: namevalue(o); break;
+    case key_name: namevalue(o, textsof(depth - 1).name); break;
     case key_role: {
         std::string text = string();
         if (depth == 1) role = std::move(text);
@@ -406,22 +413,23 @@ form jsonreader::close() {
     const std::size_t count = operands.size() - o.first;
     if (o.op == varop) {
         if (!o.hasname || count != 0) fail("a variable has a name and no operands", o.at);
-        anyname(o.name);
-        return form(std::string(o.name));
+        const std::string& name = texts[depth].name;
+        anyname(name);
+        return form(std::string(name));
     }
     if (o.op == noop) fail("an object without \"op\"", o.at);
-    if (o.op == unknownop) fail("unknown operator '" + o.unknown + "'", o.at);
+    if (o.op == unknownop) fail("unknown operator '" + texts[depth].unknown + "'", o.at);
     const operatorname& n = operatornames[o.op];
     if (count != n.operands)
         fail("'" + std::string(n.name) + "' takes " + std::to_string(n.operands) + " operands",
              o.at);
     const bool modality = n.op == op_box || n.op == op_dia;
-    if (o.ag && !modality) fail("only a modality has an agent", o.at);
+    if (o.hasagent && !modality) fail("only a modality has an agent", o.at);
     if (n.operands == 0) return form(n.op);
-    form made = modality ? form(n.op, o.ag ? *o.ag : agent::unindexed(), std::move(operands.back()))
-                : n.operands == 1
-                    ? form(n.op, std::move(operands.back()))
-                    : form(n.op, std::move(operands[o.first]), std::move(operands.back()));
+    form made =
+        modality ? form(n.op, o.hasagent ? o.ag : agent::unindexed(), std::move(operands.back()))
+        : n.operands == 1 ? form(n.op, std::move(operands.back()))
+                          : form(n.op, std::move(operands[o.first]), std::move(operands.back()));
     operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(o.first), operands.end());
     return made;
 }
@@ -491,9 +499,9 @@ std::optional<formulareader::entry> jsonreader::read() {
             annotation about;
             about.at = start;
             if (!formula) return entry(close(), std::move(about));
-            if (top.op != noop || top.ag || operands.size() > top.first)
+            if (top.op != noop || top.hasagent || operands.size() > top.first)
                 fail("an annotated formula has no operator of its own", start);
-            if (top.hasname) about.name = top.name;
+            if (top.hasname) about.name = texts[0].name;
             about.role = role.value_or("");
             if (declared) about.logic = declared;
             depth = 0;

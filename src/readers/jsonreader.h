@@ -26,23 +26,34 @@ namespace modal {
 class jsonreader : public formulareader {
     scanner in;
     // An object being read: what its keys gave so far. Its operands are on `operands`, from
-    // `first` on.
+    // `first` on. A formula nested a million times deep has a million of them open: they are
+    // small, and their strings are kept apart.
     struct object {
         textplace at;
+        std::size_t first;
+        // What "agent" gave, where hasagent.
+        agent ag = agent::unindexed();
         // What "op" named: an index into the table of operators, or one of the values below.
         int op;
-        std::size_t first;
         bool hasname;
+        bool hasagent;
         bool inargs;
-        std::optional<agent> ag;
+    };
+    // The strings of the object at the same place of `objects`, made only as far as an object
+    // that has one: its "name" where hasname, and the name in "op" when it names no operator.
+    struct strings {
         std::string name;
-        // The name in "op" when it names no operator.
         std::string unknown;
     };
-    // The objects being read are objects[0, depth): the others keep their strings' storage
-    // for the next ones.
+    // The objects being read are objects[0, depth): the others keep their storage for the
+    // next ones.
     std::vector<object> objects;
+    std::vector<strings> texts;
     std::size_t depth = 0;
+    strings& textsof(std::size_t level) {
+        if (texts.size() <= level) texts.resize(level + 1);
+        return texts[level];
+    }
     std::vector<form> operands;
     // What the outermost object gives of an annotated formula.
     std::optional<form> formula;
@@ -88,7 +99,7 @@ class jsonreader : public formulareader {
     // any other text.
     int writtenop();
     // The values of "name" and "agent", put in o.
-    void namevalue(object& o);
+    void namevalue(object& o, std::string& name);
     void agentvalue(object& o);
     // What reading a member gave: a value, an object opened on top for the value, or the
     // first operand of the object on top, read whole by leaf().
