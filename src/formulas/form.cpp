@@ -3,15 +3,11 @@
 #include "formwalk.h"
 #include "textout.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <ostream>
-#include <stdexcept>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -139,17 +135,6 @@ void form::release(form& last) noexcept {
 
 namespace {
 
-// Text still owed once the subtree being printed is complete: a number of closing
-// parentheses, then, if there is one, ", " and a right operand.
-struct pending {
-    std::size_t closes;
-    const form* right;
-};
-
-} // namespace
-
-namespace {
-
 // Indexed by operator, the last entry for operators outside the enumeration.
 struct piecetable {
     piece name[std::size(opnames) + 1];   // a constant
@@ -166,414 +151,95 @@ constexpr piecetable makepieces() {
         const char second = s.size() > 1 ? s[1] : '\0';
         const char before[] = {s[0], ' '};
         const char after[] = {' ', second, '(', ' '};
-        t.name[i] = makepiece(s, {});
+        t.name[i] = makepiece(s);
         t.head[i] = makepiece(s, "( ");
-        t.before[i] = makepiece(std::string_view(before, sizeof before), {});
-        t.after[i] = makepiece(std::string_view(after, sizeof after), {});
+        t.before[i] = makepiece(std::string_view(before, sizeof before));
+        t.after[i] = makepiece(std::string_view(after, sizeof after));
     }
     return t;
 }
 
 constexpr piecetable pieces = makepieces();
-constexpr piece closing = makepiece(" )", {}), comma = makepiece(", ", {});
 
 std::size_t pieceindex(logop op) {
     auto index = static_cast<std::uint32_t>(op);
     return index < std::size(opnames) ? index : std::size(opnames);
 }
 
-} // namespace
+// The prefix form: each connective with its operands in parentheses after it. It writes into
+// a textout of its own, borrowed for the walk, whose cursor can stay in a register.
+struct prefixprinter : nocontext<prefixprinter> {
+    static constexpr bool onemark = true;
+    textout out;
 
-// Builds the text in place: straight in the string's own storage, which is grown ahead and
-// trimmed at the end, or in a buffer in the caller's frame that goes to the stream in large
-// pieces. Short pieces are written as fixed eight bytes, so there is always that much room.
-class form::writer {
-    std::string* text;
-    std::ostream* stream;
-    std::size_t start = 0; // of this walk's text in the string
-    char* base;
-    char* cur;
-    char* limit;
-    // Under the size from which the stream writes a piece straight through instead of into
-    // its own buffer, so that output goes out in the stream's large writes.
-    char buffer[1000];
-
-    // Beyond this many levels the walk leaves the call stack for a stack of its own.
-    static constexpr unsigned nearlevels = 1024;
-
-    [[gnu::noinline]] void makeroom(std::size_t need) {
-        if (text) {
-            // Grow by what this walk has written so far, whatever the string held before.
-            std::size_t used = static_cast<std::size_t>(cur - base);
-            text->resize(used + std::max(need, used - start + 256));
-            base = text->data();
-            cur = base + used;
-            limit = base + text->size();
-        } else {
-            flush();
-        }
+    explicit prefixprinter(textout& to) : out(to.borrow()) {}
+    std::size_t open(const variable& v, context&) {
+        out.put(v.name);
+        return 0;
     }
-
-    void room(std::size_t need) {
-        if (static_cast<std::size_t>(limit - cur) < need) makeroom(need);
+    std::size_t open(const nullary& c, context&) {
+        out.put(pieces.name[pieceindex(c.op)]);
+        return 0;
     }
-
-    void put(const piece& p) {
-        room(sizeof p.text);
-        std::memcpy(cur, p.text, sizeof p.text);
-        cur += p.size;
+    std::size_t open(const unary& u, context&) {
+        out.put(pieces.head[pieceindex(u.op)]);
+        return 1;
     }
-
-    void put(const std::string& s) {
-        if (!text && s.size() > sizeof buffer) {
-            flush();
-            stream->write(s.data(), static_cast<std::streamsize>(s.size()));
-            return;
-        }
-        room(s.size());
-        textout::copyshort(cur, s.data(), s.size());
-        cur += s.size();
+    std::size_t open(const binary& b, context&) {
+        out.put(pieces.head[pieceindex(b.op)]);
+        return 1;
     }
-
-    // A modality up to the opening parenthesis of its operand.
-    void putmodal(const modal& m) {
+    std::size_t open(const modal& m, context&) {
         std::size_t i = pieceindex(m.op);
-        put(pieces.before[i]);
-        put(m.ag.getstring());
-        put(pieces.after[i]);
+        out.put(pieces.before[i]);
+        out.put(m.ag.getstring());
+        out.put(pieces.after[i]);
+        return 1;
     }
-
-    void near(const form& f, unsigned levels);
-    void far(const form& f);
-    void release(form& f);
-
-  public:
-    writer(std::string* t, std::ostream* s) : text(t), stream(s) {
-        if (text) {
-            start = text->size();
-            text->resize(std::max(start + 64, std::min(text->capacity(), start + 1024)));
-            base = text->data();
-            cur = base + start;
-            limit = base + text->size();
-        } else {
-            base = cur = buffer;
-            limit = buffer + sizeof buffer;
-        }
-    }
-
-    // Hands on everything written so far.
-    void flush() {
-        if (text) {
-            text->resize(static_cast<std::size_t>(cur - base));
-            base = text->data();
-            cur = limit = base + text->size();
-        } else {
-            stream->write(base, cur - base);
-            cur = base;
-        }
-    }
-
-    void walk(const form& f) { near(f, nearlevels); }
-    void walkrelease(form& f) { release(f); }
+    // Asks for the room of its two characters only, as the closing marks do: where a long
+    // formula fills the buffer, and so how its text is split among a stream's writes, depends
+    // only on the text.
+    void between(const binary&, const context&) { out.put(std::string_view(", ")); }
+    void close(std::size_t marks) { out.repeat(" )", marks); }
 };
-
-// Plain recursion for the levels near the top, which is all that most formulas have; below
-// them, far.
-void form::writer::near(const form& f, unsigned levels) {
-    auto next = [this, levels](const form& sub) {
-        if (levels)
-            near(sub, levels - 1);
-        else
-            far(sub);
-    };
-    const node* n = f.ptr.get();
-    if (!n) formwalk::dontknow();
-    switch (formwalk::kindof(*n)) {
-    case formwalk::variable_index: put(std::get_if<variable>(&n->kind)->name); return;
-    case formwalk::nullary_index:
-        put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
-        return;
-    case formwalk::unary_index: {
-        auto& u = *std::get_if<unary>(&n->kind);
-        put(pieces.head[pieceindex(u.op)]);
-        next(u.sub);
-        break;
-    }
-    case formwalk::binary_index: {
-        auto& b = *std::get_if<binary>(&n->kind);
-        formwalk::prefetch(b.right.ptr.get());
-        put(pieces.head[pieceindex(b.op)]);
-        next(b.left);
-        put(comma);
-        next(b.right);
-        break;
-    }
-    case formwalk::modal_index: {
-        auto& m = *std::get_if<modal>(&n->kind);
-        putmodal(m);
-        next(m.sub);
-        break;
-    }
-    }
-    put(closing);
-}
-
-namespace {
-
-// A binary node whose left operand is being written, and the number of nodes between that
-// operand and the node being written that still owe their closing parenthesis: unary and
-// modal nodes, and binary nodes that are writing their right operand.
-struct openleft {
-    node* b;
-    std::size_t chain;
-};
-
-// The operand that follows a node of a chain: the only one of a unary or modal node, the
-// right one of a binary node.
-inline form& chainnext(node& n) {
-    switch (formwalk::kindof(n)) {
-    case formwalk::unary_index: return std::get_if<unary>(&n.kind)->sub;
-    case formwalk::modal_index: return std::get_if<modal>(&n.kind)->sub;
-    default: return std::get_if<binary>(&n.kind)->right;
-    }
-}
 
 } // namespace
 
-// Depth first without recursion, freeing each node that `top` alone holds once its text is
-// written. Until then a node stays where it is, so that a fault leaves a tree that can still be
-// printed up to there and destroyed. A node's text ends when the leaf at the end of its last
-// operand is written, so the nodes waiting for only their closing parenthesis form a chain
-// down from the open binary node above them; they are counted, and the chain is closed and
-// freed as a whole when its leaf is done. Only binary nodes writing their left operand take a
-// stack entry, so a chain of unary, modal or right-nested binary nodes needs none. A shared
-// node is written by the other walk and then let go. The text and the stack are kept in
-// locals, which stores of characters cannot change, and the freed blocks go to the pool in one
-// batch.
-void form::writer::release(form& top) {
-    detail::nodepooltype::batch freed(detail::nodepool);
-    workstack<openleft, 64> stack;
-    openleft* sp = stack.bottom();
-    char* out = cur;
-    char* end = limit;
-    auto room = [&](std::size_t need) {
-        if (static_cast<std::size_t>(end - out) < need) [[unlikely]] {
-            cur = out;
-            makeroom(need);
-            out = cur;
-            end = limit;
-        }
-    };
-    auto piece = [&](const ::modal::piece& p) {
-        room(sizeof p.text);
-        std::memcpy(out, p.text, sizeof p.text);
-        out += p.size;
-    };
-    auto name = [&](const std::string& s) {
-        std::size_t size = s.size();
-        if (size > sizeof buffer && !text) [[unlikely]] {
-            cur = out;
-            flush();
-            stream->write(s.data(), static_cast<std::streamsize>(size));
-            out = cur;
-            return;
-        }
-        room(size);
-        textout::copyshort(out, s.data(), size);
-        out += size;
-    };
-    // The open binary node whose left operand is being written, none at the top.
-    node* b = nullptr;
-    std::size_t chain = 0;
-    form* f = &top;
-    for (;;) {
-        if (!f->ptr.unique()) [[unlikely]] {
-            cur = out;
-            near(*f, nearlevels);
-            out = cur;
-            end = limit;
-            util::shared_ptr<node> shared(std::move(f->ptr));
-        } else {
-            node* n = f->ptr.get();
-            formwalk::prefetchbelow(n);
-            switch (formwalk::kindof(*n)) {
-            case formwalk::variable_index: {
-                std::string& s = std::get_if<variable>(&n->kind)->name;
-                name(s);
-                f->ptr.relinquish();
-                std::destroy_at(&s);
-                freed.put(n);
-                break;
-            }
-            case formwalk::nullary_index:
-                piece(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
-                f->ptr.relinquish();
-                freed.put(n);
-                break;
-            case formwalk::unary_index: {
-                auto& u = *std::get_if<unary>(&n->kind);
-                piece(pieces.head[pieceindex(u.op)]);
-                ++chain;
-                f = &u.sub;
-                continue;
-            }
-            case formwalk::binary_index: {
-                auto& bin = *std::get_if<binary>(&n->kind);
-                formwalk::prefetch(bin.right.ptr.get());
-                piece(pieces.head[pieceindex(bin.op)]);
-                sp = stack.push(sp, {b, chain});
-                b = n;
-                chain = 0;
-                f = &bin.left;
-                continue;
-            }
-            case formwalk::modal_index: {
-                auto& m = *std::get_if<modal>(&n->kind);
-                std::size_t i = pieceindex(m.op);
-                piece(pieces.before[i]);
-                name(m.ag.getstring());
-                piece(pieces.after[i]);
-                ++chain;
-                f = &m.sub;
-                continue;
-            }
-            }
-        }
-        // A leaf is done, and with it every node of the chain above it. Their text goes first,
-        // so that a fault while it is written leaves them all in the tree.
-        if (static_cast<std::size_t>(end - out) >= 2 * chain + 2) [[likely]] {
-            for (std::size_t i = chain; i; --i) {
-                std::memcpy(out, " )", 2);
-                out += 2;
-            }
-        } else {
-            for (std::size_t i = chain; i; --i) {
-                room(2);
-                std::memcpy(out, " )", 2);
-                out += 2;
-            }
-            room(2);
-        }
-        if (chain) {
-            form* first = b ? &std::get_if<binary>(&b->kind)->left : &top;
-            node* c = first->ptr.relinquish();
-            for (; chain; --chain) {
-                node* below = chainnext(*c).ptr.relinquish();
-                freed.put(c);
-                c = below;
-            }
-        }
-        if (!b) break;
-        // The open node goes on to its right operand, and so joins the chain above it.
-        std::memcpy(out, ", ", 2);
-        out += 2;
-        f = &std::get_if<binary>(&b->kind)->right;
-        --sp;
-        b = sp->b;
-        chain = sp->chain + 1;
-    }
-    cur = out;
-}
-
-// Depth first with an explicit stack. Closing parentheses are counted into the top entry
-// rather than pushed, so a chain of unary, modal or right-nested binary nodes needs one stack
-// entry however deep it is.
-void form::writer::far(const form& top) {
-    workstack<pending, 32> stack;
-    auto close = [&stack] {
-        if (stack.empty())
-            stack.push({1, nullptr});
-        else
-            ++stack.back().closes;
-    };
-    const form* f = &top;
-    for (;;) {
-        const node* n = f->ptr.get();
-        if (!n) formwalk::dontknow();
-        switch (formwalk::kindof(*n)) {
-        case formwalk::variable_index: put(std::get_if<variable>(&n->kind)->name); break;
-        case formwalk::nullary_index:
-            put(pieces.name[pieceindex(std::get_if<nullary>(&n->kind)->op)]);
-            break;
-        case formwalk::unary_index: {
-            const unary& u = *std::get_if<unary>(&n->kind);
-            put(pieces.head[pieceindex(u.op)]);
-            close();
-            f = &u.sub;
-            continue;
-        }
-        case formwalk::binary_index: {
-            const binary& b = *std::get_if<binary>(&n->kind);
-            put(pieces.head[pieceindex(b.op)]);
-            close();
-            stack.push({0, &b.right});
-            f = &b.left;
-            continue;
-        }
-        case formwalk::modal_index: {
-            const modal& m = *std::get_if<modal>(&n->kind);
-            putmodal(m);
-            close();
-            f = &m.sub;
-            continue;
-        }
-        }
-        for (;;) {
-            if (stack.empty()) return;
-            pending p = stack.back();
-            stack.pop();
-            for (std::size_t i = 0; i < p.closes; ++i)
-                put(closing);
-            if (p.right) {
-                put(comma);
-                f = p.right;
-                break;
-            }
-        }
-    }
-}
-
 namespace {
 
-// Whatever was produced before a fault is still handed on, as a printer writing as it goes
-// would have done.
-template <typename W, typename F> void walkandflush(W& w, F walk) {
+// Not inlined into the calls below: each walk is then one copy, the one that the profile of a
+// training run covers, whichever of the calls the run makes.
+template <bool release> [[gnu::noinline]] void writeprefix(form& f, textout& out) {
+    prefixprinter p(out);
+    // What was written before a fault is the caller's to hand on.
     try {
-        walk();
+        formwalk::inlinewalk<release>(f, p);
     } catch (...) {
-        w.flush();
+        out.takeback(p.out);
         throw;
     }
-    w.flush();
+    out.takeback(p.out);
 }
 
 } // namespace
 
-void form::appendprefix(std::string& out) const {
-    writer w(&out, nullptr);
-    walkandflush(w, [&] { w.walk(*this); });
+void form::writeprefix(textout& out, bool release) {
+    if (release)
+        ::modal::writeprefix<true>(*this, out);
+    else
+        ::modal::writeprefix<false>(*this, out);
 }
 
-void form::printprefixandrelease(std::ostream& out) && {
-    writer w(nullptr, &out);
-    walkandflush(w, [&] { w.walkrelease(*this); });
+void form::appendprefix(std::string& out) const {
+    textout::print(out, [this](textout& t) { const_cast<form&>(*this).writeprefix(t, false); });
 }
 
 void form::printprefix(std::ostream& out) const {
-    writer w(nullptr, &out);
-    walkandflush(w, [&] { w.walk(*this); });
+    textout::print(out, [this](textout& t) { const_cast<form&>(*this).writeprefix(t, false); });
 }
 
-void form::writeprefix(textout& out, bool release) {
-    out.handover([this, release](std::string* text, std::ostream* stream) {
-        if (text)
-            appendprefix(*text);
-        else if (release)
-            std::move(*this).printprefixandrelease(*stream);
-        else
-            printprefix(*stream);
-        if (release) form gone(std::move(*this));
-    });
+void form::printprefixandrelease(std::ostream& out) && {
+    textout::print(out, [this](textout& t) { writeprefix(t, true); });
 }
 
 namespace {

@@ -42,9 +42,6 @@ class form {
     // The walks take nodes apart.
     friend class formwalk;
 
-    // The printer behind appendprefix, printprefix and printprefixandrelease.
-    class writer;
-
     // nnf, and sharednnf with `share`.
     template <bool share> static form normalform(const form& top, int polarity);
 

@@ -89,7 +89,8 @@ extern nodepooltype nodepool;
 //   void between(const binary& b, const context& c)  between the two operands
 //   void close(std::size_t marks)  writes that many closing marks
 // An operand that others hold too is walked as it is by walkrelease, and let go when it is
-// done.
+// done. A visitor whose nodes with operands each owe one mark, and whose leaves none, says so
+// with `static constexpr bool onemark = true`: the walk then keeps less state.
 class formwalk {
   public:
     // The kinds of node by the variant's index, for the walks that switch on it.
@@ -111,7 +112,12 @@ class formwalk {
         if (index > modal_index) __builtin_unreachable();
         return index;
     }
-    template <typename K> static K& as(node& n) { return *std::get_if<K>(&n.kind); }
+    // The node as what it is known to be: the check of get_if is then known to pass.
+    template <typename K> static K& as(node& n) {
+        K* k = std::get_if<K>(&n.kind);
+        if (!k) __builtin_unreachable();
+        return *k;
+    }
 
     // Starts loading a node that the walk will soon reach: large trees are far from the cache,
     // and a walk would otherwise wait for every node in turn. The operand may be empty, so its
@@ -151,10 +157,11 @@ class formwalk {
         }
     }
 
-    // Frees a leaf that the formula alone holds.
-    static void freeleaf(form& f, node* n, detail::nodepooltype::batch& freed) noexcept {
+    // Frees a leaf of kind K that the formula alone holds.
+    template <typename K, typename Batch>
+    static void freeleaf(form& f, node* n, Batch& freed) noexcept {
         f.ptr.relinquish();
-        if (kindof(*n) == variable_index) std::destroy_at(&as<variable>(*n).name);
+        if constexpr (std::is_same_v<K, variable>) std::destroy_at(&as<variable>(*n).name);
         freed.put(n);
     }
 
@@ -174,94 +181,130 @@ class formwalk {
 
     static void letgo(form& f) noexcept { util::shared_ptr<node> gone(std::move(f.ptr)); }
 
+    struct nochain {};
+
+  public:
+    // The walk of walk (without `release`) and walkrelease, compiled into the caller, so that
+    // a visitor that is a local there stays one: what it holds by value, a textout's cursor
+    // say, can then live in registers, where through a reference each character stored would
+    // make the walk read it again.
     template <bool release, typename Visitor>
-    static void run(form& top, Visitor& v, typename Visitor::context c) {
+    [[gnu::always_inline]] static inline void inlinewalk(form& top, Visitor& v,
+                                                         typename Visitor::context c = {}) {
         using context = typename Visitor::context;
+        // With one mark owed by each node that has operands and none by a leaf, the marks
+        // owed are the nodes waiting for them, so one count serves for both; otherwise
+        // releasing counts the nodes apart. The fewer the counts, the more of the walk's state
+        // stays in registers.
+        constexpr bool onemark = requires {
+            requires Visitor::onemark;
+        };
+        constexpr bool counting = release && !onemark;
+        using chaincount = std::conditional_t<counting, std::size_t, nochain>;
         // A binary node whose left operand is being walked, its context, the marks that it and
-        // the nodes above it owe once its right operand is done, and how many of those nodes
-        // wait for nothing else (what releasing frees with it).
+        // the nodes above it owe once its right operand is done, and, counted apart, how many
+        // of those nodes wait for nothing else (what releasing frees with it).
         struct open {
             node* b;
             std::size_t marks;
-            std::size_t chain;
+            [[no_unique_address]] chaincount chain;
             [[no_unique_address]] context c;
         };
         std::conditional_t<release, detail::nodepooltype::batch, keep> freed(detail::nodepool);
         workstack<open, 64> stack;
         open* sp = stack.bottom();
-        std::size_t marks = 0, chain = 0;
+        std::size_t marks = 0;
+        [[maybe_unused]] std::size_t chain = 0;
         form* f = &top;
-        // While releasing, the operand that others hold too and that is being walked as it is,
-        // the depth of the stack at it, where its last leaf is done, and the chain above it.
-        form* borrowed = nullptr;
-        std::size_t borrowedat = 0, borrowedchain = 0;
         // A node of one operand: the walk goes on to it.
         auto prefix = [&](auto& k) {
             marks += v.open(std::as_const(k), c);
             c = v.operand(std::as_const(k), std::as_const(c), std::as_const(k.sub), 0);
             f = &k.sub;
-            ++chain;
+            if constexpr (counting) ++chain;
         };
-        for (;;) {
-            if (release && !borrowed && !f->ptr.unique()) [[unlikely]] {
-                borrowed = f;
-                borrowedat = static_cast<std::size_t>(sp - stack.bottom());
-                borrowedchain = chain;
-            }
-            node* n = f->ptr.get();
-            if (!n) dontknow();
-            prefetchbelow(n);
-            switch (kindof(*n)) {
-            case variable_index: marks += v.open(std::as_const(as<variable>(*n)), c); break;
-            case nullary_index: marks += v.open(std::as_const(as<nullary>(*n)), c); break;
-            case unary_index: prefix(as<unary>(*n)); continue;
-            case modal_index: prefix(as<modal>(*n)); continue;
-            case binary_index: {
-                binary& b = as<binary>(*n);
-                prefetch(b.right.ptr.get());
-                const std::size_t own = v.open(std::as_const(b), c);
-                sp = stack.push(sp, {n, marks + own, chain, c});
-                marks = chain = 0;
-                c = v.operand(std::as_const(b), std::as_const(c), std::as_const(b.left), 0);
-                f = &b.left;
-                continue;
-            }
-            }
-            // The leaf's text is written, so it goes.
-            if constexpr (release)
-                if (!borrowed) freeleaf(*f, n, freed);
-            // A leaf is done, and with it every node above it that waits only for its marks.
-            // Their text goes first, so that a fault while it is written leaves them all in the
-            // tree.
-            v.close(marks);
-            const bool last = sp == stack.bottom();
-            if constexpr (release) {
-                if (borrowed && static_cast<std::size_t>(sp - stack.bottom()) == borrowedat)
-                    [[unlikely]] {
-                    letgo(*borrowed);
-                    borrowed = nullptr;
-                    chain = borrowedchain;
+        // From f down to the next leaf, which is written and, `freeing`, freed. Returns
+        // whether it stopped instead at an operand that others hold too, or that has no node,
+        // which are walked as they are.
+        auto down = [&]<bool freeing>() -> bool {
+            for (;;) {
+                if constexpr (freeing) {
+                    if (!f->ptr.unique()) [[unlikely]]
+                        return true;
                 }
-                if (!borrowed && chain)
-                    freechain(last ? top : as<binary>(*sp[-1].b).left, chain, freed);
+                node* n = f->ptr.get();
+                if (!n) dontknow();
+                prefetchbelow(n);
+                switch (kindof(*n)) {
+                case variable_index:
+                    marks += v.open(std::as_const(as<variable>(*n)), c);
+                    if constexpr (freeing) freeleaf<variable>(*f, n, freed);
+                    return false;
+                case nullary_index:
+                    marks += v.open(std::as_const(as<nullary>(*n)), c);
+                    if constexpr (freeing) freeleaf<nullary>(*f, n, freed);
+                    return false;
+                case unary_index: prefix(as<unary>(*n)); continue;
+                case modal_index: prefix(as<modal>(*n)); continue;
+                case binary_index: {
+                    binary& b = as<binary>(*n);
+                    prefetch(b.right.ptr.get());
+                    const std::size_t own = v.open(std::as_const(b), c);
+                    open o{n, marks + own, {}, c};
+                    if constexpr (counting) o.chain = chain;
+                    sp = stack.push(sp, o);
+                    marks = chain = 0;
+                    c = v.operand(std::as_const(b), std::as_const(c), std::as_const(b.left), 0);
+                    f = &b.left;
+                    continue;
+                }
+                }
             }
-            if (last) return;
-            // The open node goes on to its right operand, and so joins the nodes above it.
+        };
+        // The open node goes on to its right operand, and so joins the nodes above it.
+        auto right = [&] {
             const open o = *--sp;
             binary& b = as<binary>(*o.b);
             v.between(std::as_const(b), o.c);
             marks = o.marks;
-            chain = o.chain + 1;
+            if constexpr (counting) chain = o.chain + 1;
             c = v.operand(std::as_const(b), o.c, std::as_const(b.right), 1);
             f = &b.right;
+        };
+        for (;;) {
+            // A leaf is done, and with it every node above it that waits only for its marks;
+            // releasing frees them. Their text goes first, so that a fault while it is written
+            // leaves them all in the tree.
+            std::size_t done;
+            if (!down.template operator()<release>()) {
+                v.close(marks);
+                done = counting ? chain : marks;
+            } else {
+                // What others hold is walked in the same loop, on the same stack, without
+                // freeing, and let go once its last leaf is done.
+                form* const shared = f;
+                const std::size_t depth = static_cast<std::size_t>(sp - stack.bottom());
+                done = counting ? chain : marks;
+                for (;;) {
+                    down.template operator()<false>();
+                    v.close(marks);
+                    if (static_cast<std::size_t>(sp - stack.bottom()) == depth) break;
+                    right();
+                }
+                letgo(*shared);
+            }
+            const bool last = sp == stack.bottom();
+            if constexpr (release)
+                if (done) freechain(last ? top : as<binary>(*sp[-1].b).left, done, freed);
+            if (last) return;
+            right();
         }
     }
 
-  public:
     template <typename Visitor>
     static void walk(const form& top, Visitor& v, typename Visitor::context c = {}) {
         // Nothing is changed on the way.
-        run<false>(const_cast<form&>(top), v, c);
+        inlinewalk<false>(const_cast<form&>(top), v, c);
     }
 
     // Walks `top` and frees, as the walk leaves them, the nodes that it alone holds; `top` is
@@ -270,7 +313,7 @@ class formwalk {
     // The freed blocks go back in one batch, so the visitor must make or free no node.
     template <typename Visitor>
     static void walkrelease(form& top, Visitor& v, typename Visitor::context c = {}) {
-        run<true>(top, v, c);
+        inlinewalk<true>(top, v, c);
     }
 };
 

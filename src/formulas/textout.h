@@ -134,6 +134,13 @@ class textout {
     }
     // `s`, `times` times over.
     void repeat(std::string_view s, std::size_t times) {
+        if (static_cast<std::size_t>(limit - cur) / s.size() >= times) [[likely]] {
+            for (; times; --times) {
+                std::memcpy(cur, s.data(), s.size());
+                cur += s.size();
+            }
+            return;
+        }
         while (times) {
             std::size_t fit = static_cast<std::size_t>(limit - cur) / s.size();
             if (fit == 0) [[unlikely]] {
