@@ -1,7 +1,9 @@
 #include "dotnotation.h"
 
 #include "names.h"
+#include "widepiece.h"
 
+#include <array>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -52,6 +54,13 @@ constexpr std::string_view declarations[] = {
     " [label=\"[]\"];",
     " [label=\"<>\"];"};
 static_assert(std::size(declarations) == op_dia + 1);
+// Those of the operators with operands, which fit two pieces.
+constexpr auto operatordeclarations = [] {
+    std::array<widepiece<2>, op_dia + 1> pieces{};
+    for (logop op : {op_not, op_and, op_or, op_imp, op_equiv, op_box, op_dia})
+        pieces[op] = widepiece<2>::of(declarations[op]);
+    return pieces;
+}();
 
 } // namespace
 
@@ -92,7 +101,10 @@ struct dotnotation::visitor {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        w.out.put(declarations[op]);
+        if (op == op_false || op == op_true)
+            w.out.put(declarations[op]);
+        else
+            operatordeclarations[op].write(w.out);
         if (parent.size) {
             edge(parent.text(), self);
             w.out.put(';');
@@ -103,9 +115,15 @@ struct dotnotation::visitor {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        w.out.put(" [label=");
-        string(v.name);
-        w.out.put(", shape=plaintext];");
+        if (names::plainquoted(v.name)) {
+            w.out.put(" [label=\"");
+            w.out.put(v.name);
+            w.out.put("\", shape=plaintext];");
+        } else {
+            w.out.put(" [label=");
+            string(v.name);
+            w.out.put(", shape=plaintext];");
+        }
         if (parent.size) {
             edge(parent.text(), self);
             w.out.put(';');
@@ -120,7 +138,7 @@ struct dotnotation::visitor {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        w.out.put(declarations[m.op]);
+        operatordeclarations[m.op].write(w.out);
         nodes.countup();
         std::string_view ag = nodes.text();
         declare(ag);

@@ -1,6 +1,7 @@
 #include "jsonnotation.h"
 
 #include "names.h"
+#include "widepiece.h"
 
 #include <iterator>
 #include <string_view>
@@ -52,6 +53,7 @@ constexpr std::string_view heads[] = {
     "{\"op\":\"and\",\"args\":[",   "{\"op\":\"or\",\"args\":[",  "{\"op\":\"imp\",\"args\":[",
     "{\"op\":\"equiv\",\"args\":[", "{\"op\":\"box\",\"agent\":", "{\"op\":\"dia\",\"agent\":"};
 static_assert(std::size(heads) == op_dia + 1);
+constexpr auto headpieces = widepieces<3>(heads);
 
 } // namespace
 
@@ -69,19 +71,25 @@ struct jsonnotation::visitor : nocontext<visitor> {
         }
     }
     std::size_t open(const variable& v, context&) {
+        if (names::plainquoted(v.name)) {
+            w.out.put("{\"op\":\"var\",\"name\":\"");
+            w.out.put(v.name);
+            w.out.put("\"}");
+            return 0;
+        }
         w.out.put("{\"op\":\"var\",\"name\":");
         string(v.name);
         w.out.put('}');
         return 0;
     }
     std::size_t open(const nullary& c, context&) {
-        w.out.put(heads[c.op]);
+        headpieces[c.op].write(w.out);
         return 0;
     }
     std::size_t open(const unary& u, context&) { return head(u.op); }
     std::size_t open(const binary& b, context&) { return head(b.op); }
     std::size_t open(const modal& m, context&) {
-        w.out.put(heads[m.op]);
+        headpieces[m.op].write(w.out);
         std::string_view number = agentnumber(m.ag);
         if (number.empty())
             string(m.ag.getstring());
@@ -91,7 +99,7 @@ struct jsonnotation::visitor : nocontext<visitor> {
         return 1;
     }
     std::size_t head(logop op) {
-        w.out.put(heads[op]);
+        headpieces[op].write(w.out);
         return 1;
     }
     void between(const binary&, const context&) { w.out.put(','); }
