@@ -68,11 +68,13 @@ constexpr auto operatordeclarations = [] {
 struct dotnotation::visitor {
     walkout w;
     decimal& nodes; // node names are n1, n2, ...
+    // Whether the names are known to be words, which need no escape.
+    bool words;
 
     using context = decimal;
 
     void string(std::string_view text) {
-        if (names::plainquoted(text)) {
+        if (words || names::plainquoted(text)) {
             w.out.put('"');
             w.out.put(text);
             w.out.put('"');
@@ -115,7 +117,7 @@ struct dotnotation::visitor {
         const decimal parent = at;
         std::string_view self = number(at);
         declare(self);
-        if (names::plainquoted(v.name)) {
+        if (words || names::plainquoted(v.name)) {
             w.out.put(" [label=\"");
             w.out.put(v.name);
             w.out.put("\", shape=plaintext];");
@@ -170,7 +172,7 @@ void dotnotation::print(form& f, bool release, textout& out) {
     out.put(" { ordering=out; label=\"formula ");
     out.number(written);
     out.put("\";");
-    visitor v{walkout(out), nodes};
+    visitor v{walkout(out), nodes, words};
     walk(f, release, v, v.w, decimal::none());
     out.put(" }");
 }

@@ -21,8 +21,11 @@ class dotnotation : public notation {
     // The nodes so far, whose numbers name them across the subgraphs of one graph.
     decimal nodes = decimal::zero();
     bool started = false;
+    // Whether the names of the formula written next are known to be words.
+    bool words = false;
 
   public:
+    void annotate(const annotation& about) override { words = about.words; }
     void finish(std::ostream& out) override;
 
   protected:

@@ -59,10 +59,12 @@ constexpr auto headpieces = widepieces<3>(heads);
 
 struct jsonnotation::visitor : nocontext<visitor> {
     walkout w;
+    // Whether the names are known to be words, which need no escape.
+    bool words;
 
-    explicit visitor(textout& o) : w(o) {}
+    visitor(textout& o, bool w) : w(o), words(w) {}
     void string(std::string_view text) {
-        if (names::plainquoted(text)) {
+        if (words || names::plainquoted(text)) {
             w.out.put('"');
             w.out.put(text);
             w.out.put('"');
@@ -71,7 +73,7 @@ struct jsonnotation::visitor : nocontext<visitor> {
         }
     }
     std::size_t open(const variable& v, context&) {
-        if (names::plainquoted(v.name)) {
+        if (words || names::plainquoted(v.name)) {
             w.out.put("{\"op\":\"var\",\"name\":\"");
             w.out.put(v.name);
             w.out.put("\"}");
@@ -142,7 +144,7 @@ void jsonnotation::print(form& f, bool release, textout& out) {
         }
         out.put(",\"formula\":");
     }
-    visitor v(out);
+    visitor v(out, next.words);
     walk(f, release, v, v.w);
     if (named || logical) out.put('}');
 }
