@@ -154,9 +154,13 @@ struct folnotation::translation {
         w.out.put(box ? "(![" : "(?[");
         world(inner);
         w.out.put("]: (");
+        const std::string& name = m.ag.getstring();
         if (std::string_view number = m.ag.number(); !number.empty()) {
             w.out.put("r_");
             w.out.put(number);
+        } else if (!name.empty() && letter(name[0]) && alphanumeric(name)) {
+            w.out.put("r_");
+            w.out.put(name);
         } else {
             w.aside([&m](textout& out) { writerelation(m.ag, out); });
         }

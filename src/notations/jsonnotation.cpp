@@ -58,6 +58,7 @@ constexpr auto headpieces = widepieces<3>(heads);
 } // namespace
 
 struct jsonnotation::visitor : nocontext<visitor> {
+    static constexpr bool onemark = true;
     walkout w;
     // Whether the names are known to be words, which need no escape.
     bool words;

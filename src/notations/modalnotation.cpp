@@ -109,7 +109,15 @@ void intohylonotation::name(std::string_view variable, textout& out) const {
 std::size_t intohylonotation::openmodality(const modal& m, textout& out) const {
     const bool box = m.op == op_box;
     out.put(box ? spelled.modality.openbox : spelled.modality.opendia);
-    name(m.ag.getstring(), out);
+    // A numbered agent's escape is that of its #, and then its digits.
+    const std::string& agent = m.ag.getstring();
+    if (!agentnumber(m.ag).empty()) {
+        static const std::string hash = names::escaped("#");
+        out.put(hash);
+        out.put(std::string_view(agent).substr(1));
+    } else {
+        name(agent, out);
+    }
     out.put(box ? spelled.modality.closebox : spelled.modality.closedia);
     return 0;
 }

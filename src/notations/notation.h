@@ -87,19 +87,21 @@ class notation {
         void giveback() { owner.takeback(out); }
     };
 
-    // Walks `f` with `v`, releasing it with `release`.
+    // Walks `f` with `v`, releasing it with `release`, compiled into the caller
+    // (formwalk::inlinewalk), so that a visitor that is a local there stays one.
     template <typename Visitor>
-    static void walk(form& f, bool release, Visitor& v, typename Visitor::context c = {}) {
+    [[gnu::always_inline]] static inline void walk(form& f, bool release, Visitor& v,
+                                                   typename Visitor::context c = {}) {
         if (release)
-            formwalk::walkrelease(f, v, c);
+            formwalk::inlinewalk<true>(f, v, c);
         else
-            formwalk::walk(f, v, c);
+            formwalk::inlinewalk<false>(f, v, c);
     }
     // The same for a visitor that writes with `w`, which has what was written at the end, a
     // fault too.
     template <typename Visitor>
-    static void walk(form& f, bool release, Visitor& v, walkout& w,
-                     typename Visitor::context c = {}) {
+    [[gnu::always_inline]] static inline void walk(form& f, bool release, Visitor& v, walkout& w,
+                                                   typename Visitor::context c = {}) {
         try {
             walk(f, release, v, c);
         } catch (...) {
