@@ -75,7 +75,10 @@ agent formulareader::numbered(std::string_view digits) {
     std::uint32_t value = 0;
     for (char c : digits)
         value = value * 10u + static_cast<std::uint32_t>(c - '0');
-    return agent::numbered(value);
+    if (value >= smallnumbers.size()) return agent::numbered(value);
+    std::optional<agent>& known = smallnumbers[value];
+    if (!known) known = agent::numbered(value);
+    return *known;
 }
 
 } // namespace modal

@@ -44,6 +44,9 @@ class formulareader {
     // The first characters of the keywords: most names start with none, and are not looked at
     // further.
     std::array<bool, 256> keywordstart{};
+    // The agents of the small numbers, made when first met: an input numbers a few agents
+    // many times, and each is then looked up in the table of names once.
+    std::array<std::optional<agent>, 64> smallnumbers;
 
   protected:
     // Whether every name of the formula being read is a word of the modal language and none of
@@ -123,7 +126,7 @@ class formulareader {
     }
     // The agent that the modal language names by the number `digits`: "#" and its value
     // modulo 2^32, so that [3]p of every notation is one modality.
-    static agent numbered(std::string_view digits);
+    agent numbered(std::string_view digits);
 };
 
 } // namespace modal
