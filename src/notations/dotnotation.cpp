@@ -74,13 +74,7 @@ struct dotnotation::visitor {
     using context = decimal;
 
     void string(std::string_view text) {
-        if (words || names::plainquoted(text)) {
-            w.out.put('"');
-            w.out.put(text);
-            w.out.put('"');
-        } else {
-            w.aside([text](textout& out) { quoted(text, out); });
-        }
+        w.quoted(text, words || names::plainquoted(text), quoted);
     }
     // Numbers the next node, which `at` then names for its operands.
     std::string_view number(decimal& at) {

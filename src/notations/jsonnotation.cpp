@@ -65,13 +65,7 @@ struct jsonnotation::visitor : nocontext<visitor> {
 
     visitor(textout& o, bool w) : w(o), words(w) {}
     void string(std::string_view text) {
-        if (words || names::plainquoted(text)) {
-            w.out.put('"');
-            w.out.put(text);
-            w.out.put('"');
-        } else {
-            w.aside([text](textout& out) { quoted(text, out); });
-        }
+        w.quoted(text, words || names::plainquoted(text), quoted);
     }
     std::size_t open(const variable& v, context&) {
         if (words || names::plainquoted(v.name)) {

@@ -83,6 +83,17 @@ class notation {
             }
             out.takeback(owner);
         }
+        // Writes `text` between double quotes, as it is if `plain`, and otherwise aside as
+        // quote(text, textout&) writes it, quotes and all.
+        template <typename Quote> void quoted(std::string_view text, bool plain, Quote quote) {
+            if (!plain) {
+                aside([text, quote](textout& to) { quote(text, to); });
+                return;
+            }
+            out.put('"');
+            out.put(text);
+            out.put('"');
+        }
         // Gives the owner what was written.
         void giveback() { owner.takeback(out); }
     };
