@@ -107,6 +107,10 @@ class session {
             if (open[0] == '(') text += std::string(20000, ')');
             text += ";\n";
         }
+        // A session may end by returning a formula, which is printed and kept, not released.
+        text += "RETURN ";
+        formula(1500);
+        text += ";\n";
         return text;
     }
 };
