@@ -61,16 +61,6 @@ class textsink {
     [[gnu::noinline]] room putlong(char* cur, std::string_view s);
     // Hands on everything up to `cur`.
     room flush(char* cur);
-    // Calls write(string, stream) with the target, one of them null, after a flush, and
-    // gives the room after what it wrote.
-    template <typename Write> room handover(char* cur, Write write) {
-        flush(cur);
-        write(text, stream);
-        if (!text) return first();
-        base = text->data();
-        char* end = base + text->size();
-        return {end, end};
-    }
 };
 
 // The output of the printers: text built in place in a textsink, so that a formula costs a
@@ -173,9 +163,6 @@ class textout {
 
     // Hands on everything written so far.
     void flush() { take(sink.flush(cur)); }
-    // Lets a printer with a buffer of its own write to the target itself, the string or the
-    // stream, as write(string, stream) with one of them null; the text goes on after it.
-    template <typename Write> void handover(Write write) { take(sink.handover(cur, write)); }
 
     // Calls write(out) for a textout on `to` and hands on what it wrote, also when it fails:
     // a printer that writes as it goes would have done so.
