@@ -115,6 +115,17 @@ TEST(TptpReader, FormulasCarryTheDeclaredLogic) {
         {line("$modal_system_K4T") + "tff(a, axiom, p).\n",
          {"1:94: unknown modal system '$modal_system_K4T'",
           "2:1: the logic of this formula is unknown: its logic line has an error"}},
+        {line("[ $modal_system_S5, $modal_system_K ]") + "tff(a, axiom, p).\n",
+         {"1:114: a second system for all modalities",
+          "2:1: the logic of this formula is unknown: its logic line has an error"}},
+        {line("[ {$box(#a)} == $modal_system_S5, {$box(#a)} == $modal_system_K ]") +
+             "tff(a, axiom, p).\n",
+         {"1:128: a second system for this modality",
+          "2:1: the logic of this formula is unknown: its logic line has an error"}},
+        {"tff(l, logic, $modal == [ $modalities == $modal_system_S5, $modalities == "
+         "$modal_system_K ]).\ntff(a, axiom, p).\n",
+         {"1:60: a second '$modalities' in the logic",
+          "2:1: the logic of this formula is unknown: its logic line has an error"}},
         {"tff(l, logic, $temporal == [ $modalities == $modal_system_K ]).\n",
          {"1:15: the logic '$temporal' is not read: only $modal and its kinds"}},
     };

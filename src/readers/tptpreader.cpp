@@ -273,28 +273,38 @@ void tptpreader::logicline() {
     expect('=', "missing '==' after '" + kind + "'");
     expect('[', "missing '[' before the properties of the logic");
     logic declaring;
+    // A system named twice for the same modalities would leave one of them unsaid.
+    bool modalities = false, all = false;
     for (;;) {
+        skipblank();
+        const textplace named = in.place();
         const std::string property = dollarword("a property of the logic");
         expect('=', "missing '==' after '" + property + "'");
         expect('=', "missing '==' after '" + property + "'");
         skipblank();
         if (property != "$modalities") {
             skipvalue();
+        } else if (std::exchange(modalities, true)) {
+            fail("a second '$modalities' in the logic", named);
         } else if (in.at(0) != '[') {
             declaring.all = systemvalue();
         } else {
             in.takeplain(1);
             for (;;) {
                 skipblank();
+                const textplace where = in.place();
                 if (in.at(0) == '{') {
-                    const textplace where = in.place();
                     in.takeplain(1);
                     dollarword("a modality");
                     const agent ag = braceindex();
                     expect('=', "missing '==' after the modality");
                     expect('=', "missing '==' after the modality");
                     if (in.at(0) == '[') fail("a modality has one system", where);
+                    for (const auto& [other, system] : declaring.some)
+                        if (other == ag) fail("a second system for this modality", where);
                     declaring.some.emplace_back(ag, systemvalue());
+                } else if (std::exchange(all, true)) {
+                    fail("a second system for all modalities", where);
                 } else {
                     declaring.all = systemvalue();
                 }
