@@ -122,28 +122,23 @@ class textout {
         copyshort(cur, s.data(), s.size());
         cur += s.size();
     }
-    // `s`, `times` times over.
+    // `s`, `times` times over. Nearly always they fit at once; else what fits goes first.
     void repeat(std::string_view s, std::size_t times) {
-        if (static_cast<std::size_t>(limit - cur) / s.size() >= times) [[likely]] {
-            for (; times; --times) {
-                std::memcpy(cur, s.data(), s.size());
-                cur += s.size();
-            }
-            return;
-        }
-        while (times) {
-            std::size_t fit = static_cast<std::size_t>(limit - cur) / s.size();
-            if (fit == 0) [[unlikely]] {
-                take(sink.makeroom(cur, s.size()));
-                continue;
-            }
-            std::size_t n = fit < times ? fit : times;
-            times -= n;
+        auto copies = [&](std::size_t n) {
             for (; n; --n) {
                 std::memcpy(cur, s.data(), s.size());
                 cur += s.size();
             }
+        };
+        for (;;) {
+            const std::size_t fit = static_cast<std::size_t>(limit - cur) / s.size();
+            if (fit >= times) [[likely]]
+                break;
+            copies(fit);
+            times -= fit;
+            take(sink.makeroom(cur, s.size()));
         }
+        copies(times);
     }
     // A number in decimal.
     void number(std::uint64_t n) {
