@@ -41,19 +41,24 @@ inline std::uint64_t byteoffset(const std::string& text, modal::textplace at) {
     return offset + at.column - 1;
 }
 
-template <typename Reader> readout readall(const std::string& text) {
-    std::istringstream input(text);
+template <typename Reader> readout readall(std::istream& input) {
     Reader reader(input, "test");
     readout out;
     reader.onerror = [&](const modal::readerror& e) {
         out.errors.push_back(std::to_string(e.at.line) + ":" + std::to_string(e.at.column) + ": " +
                              e.message);
+        out.places.push_back(e.at);
     };
     while (auto e = reader.next()) {
         out.formulas.push_back(prefixof(e->formula));
         out.labels.push_back(e->name + " " + e->role);
     }
     return out;
+}
+
+template <typename Reader> readout readall(const std::string& text) {
+    std::istringstream input(text);
+    return readall<Reader>(input);
 }
 
 // One input and what is read from it.

@@ -7,12 +7,14 @@
 namespace modal {
 
 scanner::scanner(std::istream& stream, const std::string& filename)
-    : reader(&stream, filename), front(reader.cursor()), last(reader.readyend()), here{1, 1, 0} {}
+    : reader(&stream, filename), front(reader.cursor()), last(reader.readyend()), origin(front) {}
 
 bool scanner::extend(std::uint64_t n) {
+    base = offsetat(front);
     reader.moveto(front, front);
     const bool there = reader.extend(n);
     front = reader.cursor();
+    origin = front;
     last = reader.readyend();
     return there;
 }
@@ -37,11 +39,10 @@ void scanner::countlines(std::uint64_t n) {
     const char* p = front;
     const char* stop = front + n;
     while (const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(stop - p))) {
-        ++here.line;
-        here.column = 1;
+        ++line;
         p = static_cast<const char*>(newline) + 1;
+        linestart = offsetat(p);
     }
-    here.column += static_cast<std::uint64_t>(stop - p);
 }
 
 } // namespace modal

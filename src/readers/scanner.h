@@ -25,7 +25,18 @@ class scanner {
     // The ready characters, from the front on.
     const char* front;
     const char* last;
-    textplace here;
+    // The offset of the front is `base` plus its distance from `origin`, and its column its
+    // distance from `linestart`, the offset where its line starts: taking within a line moves
+    // the front alone. A place kept whole and added to field by field stalls the processor
+    // where a reader copies it right after a take, which readers do at every token.
+    const char* origin;
+    std::uint64_t base = 0;
+    std::uint64_t line = 1;
+    std::uint64_t linestart = 0;
+
+    std::uint64_t offsetat(const char* p) const {
+        return base + static_cast<std::uint64_t>(p - origin);
+    }
 
     // Consumes the taken characters from the reader, and has it extend what is ready to n.
     bool extend(std::uint64_t n);
@@ -65,25 +76,21 @@ class scanner {
         } else {
             for (const char* p = front; p != front + n; ++p) {
                 if (*p == '\n') {
-                    ++here.line;
-                    here.column = 1;
-                } else {
-                    ++here.column;
+                    ++line;
+                    linestart = offsetat(p + 1);
                 }
             }
         }
-        here.offset += n;
         front += n;
     }
     // take, for characters that are known to hold no line feed.
-    void takeplain(std::uint64_t n) {
-        here.column += n;
-        here.offset += n;
-        front += n;
-    }
+    void takeplain(std::uint64_t n) { front += n; }
 
     // Where the front is.
-    textplace place() const { return here; }
+    textplace place() const {
+        const std::uint64_t offset = offsetat(front);
+        return {line, offset - linestart + 1, offset};
+    }
 
     // The length of the UTF-8 character at position i, or 0 where the bytes there are none
     // (utf8length).
