@@ -17,7 +17,6 @@ reader's. With --callgrind it counts instructions with valgrind instead, which a
 machine does not disturb; a count is from one run.
 """
 
-import argparse
 import os
 import re
 import statistics
@@ -25,7 +24,8 @@ import subprocess
 import sys
 import tempfile
 
-FILES = "mixed,wide,nnf,lwb,deep"
+import benchtools
+
 NOTATIONS = ["modal", "tptp", "lwb", "intohylo", "unicode", "prefix", "json"]
 
 TOKEN = re.compile(r"\[[^\]]*\]|⟨[^⟩]*⟩|[A-Za-z][A-Za-z0-9_]*|[¬∧∨→↔⊤⊥□◇]")
@@ -168,45 +168,16 @@ def check(program, paths, folder):
             sys.exit("--from=%s reads %s otherwise than the modal reader" % (n, paths[n]))
 
 
-def cpu_time(program, arguments):
-    with open(os.devnull, "wb") as out:
-        proc = subprocess.Popen([program] + arguments, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s %s failed" % (program, " ".join(arguments)))
-    return usage.ru_utime + usage.ru_stime
-
-
-def instructions(program, arguments, folder):
-    report = os.path.join(folder, "callgrind.out")
-    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + report, program]
-                   + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    with open(report) as f:
-        totals = [line for line in f if line.startswith("totals:") or line.startswith("summary:")]
-    os.remove(report)
-    return int(totals[-1].split()[1])
-
-
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    root = os.path.dirname(here)
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--shared", default=os.path.join(root, "..", "shared"))
-    ap.add_argument("--work", default=os.path.join(root, "build-release", "bench"))
-    ap.add_argument("--program", default=os.path.join(root, "build-release", "modalfmt"))
-    ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--files", default=FILES)
-    ap.add_argument("--scale", default="1")
-    ap.add_argument("--callgrind", action="store_true")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    ap = benchtools.arguments(__doc__, root)
+    ap.add_argument("--scale", default="1", help="the size of the inputs (gen.py --scale)")
     a = ap.parse_args()
 
     program = os.path.abspath(a.program)
-    data = os.path.join(a.work, "data-" + a.scale)
     files = a.files.split(",")
-    if not all(os.path.exists(os.path.join(data, f + ".txt")) for f in files):
-        subprocess.run([sys.executable, os.path.join(a.shared, "bench", "gen.py"), data,
-                        "--scale", a.scale, "--only", a.files], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    data = os.path.join(a.work, "data-" + a.scale)
+    benchtools.inputs(a.shared, data, files, a.scale)
     folder = os.path.join(a.work, "notations-" + a.scale)
     os.makedirs(folder, exist_ok=True)
 
@@ -222,8 +193,8 @@ def main():
             for _ in range(1 if a.callgrind else a.runs):
                 for n in NOTATIONS:
                     arguments = ["--from=" + n, paths[n]]
-                    measured[n].append(instructions(program, arguments, scratch) / 1e9
-                                       if a.callgrind else cpu_time(program, arguments))
+                    measured[n].append(benchtools.instructions(program, arguments, scratch) / 1e9
+                                       if a.callgrind else benchtools.cpu_time(program, arguments))
         med = {n: statistics.median(m) for n, m in measured.items()}
         print("| %s | %s | %s |" % (
             f, " | ".join("%.3f" % med[n] for n in NOTATIONS),
