@@ -1,6 +1,7 @@
 // The notations that modalfmt writes: each one on formulas read from the input language, the
 // infix ones read back, and all of them on formulas a million levels deep.
 
+#include "notations/decimal.h"
 #include "notations/dotnotation.h"
 #include "notations/infixnotation.h"
 #include "notations/jsonnotation.h"
@@ -17,6 +18,7 @@
 
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +280,37 @@ TEST(DotNotation, OneNodePerOperatorAgentAndVariable) {
     std::ostringstream end;
     dot.finish(end);
     EXPECT_EQ(end.str(), "}\n");
+}
+
+// A node is written in stretches of a known most length, with the names between them: a name
+// longer than the output's buffer, and one that needs escapes, written aside.
+TEST(DotNotation, NamesOfAnyLengthAndEscapesBetweenTheFixedParts) {
+    const std::string longname(3000, 'x');
+    dotnotation dot;
+    const form f(op_and, form(longname),
+                 form(op_box, agent(longname + "\\"), form(std::string("a\"b"))));
+    EXPECT_EQ(written(dot, f),
+              "digraph formulas {\nsubgraph cluster_1 { ordering=out; label=\"formula 1\"; n1 "
+              "[label=\"&\"]; n2 [label=\"" +
+                  longname + "\", shape=plaintext]; n1 -> n2; n3 [label=\"[]\"]; n4 [label=\"" +
+                  longname +
+                  "\\\\\", shape=box]; n3 -> n4 [style=dashed]; n1 -> n3; n5 [label=\"a\\\"b\", "
+                  "shape=plaintext]; n3 -> n5; }");
+}
+
+// The node counter writes its digits as they are, from one width to the next, and refuses a
+// count of more digits than it holds rather than write a wrong one.
+TEST(Decimal, CountsUpAcrossEveryWidth) {
+    for (std::uint64_t n : {0ull, 8ull, 9ull, 99ull, 1234ull, 999999999ull, 99999999999999ull}) {
+        decimal d = decimal::of(n);
+        d.countup();
+        EXPECT_EQ(d.text(), std::to_string(n + 1));
+        EXPECT_EQ(d.next().text(), std::to_string(n + 2));
+    }
+    decimal last = decimal::of(999999999999999ull);
+    EXPECT_EQ(last.text(), "999999999999999");
+    EXPECT_THROW(last.countup(), std::length_error);
+    EXPECT_THROW(decimal::of(1000000000000000ull), std::length_error);
 }
 
 TEST(PrefixNotation, TheSessionsEcho) {

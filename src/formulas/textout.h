@@ -106,8 +106,7 @@ class textout {
     }
     void put(const piece& p) {
         room(sizeof p.text);
-        std::memcpy(cur, p.text, sizeof p.text);
-        cur += p.size;
+        cur = stamp(cur, p);
     }
     void put(char c) {
         room(1);
@@ -140,6 +139,20 @@ class textout {
         }
         copies(times);
     }
+    // For a writer that knows the most that a stretch of its text can take, up to
+    // textsink::most: room for it all at once, and where to write it, with stores that check
+    // nothing (stamp); done(end) tells where the stretch ended.
+    char* reserve(std::size_t most) {
+        room(most);
+        return cur;
+    }
+    void done(char* end) { cur = end; }
+    // Writes `p` at `at`, where there is room for all eight bytes of it, and returns its end.
+    static char* stamp(char* at, const piece& p) {
+        std::memcpy(at, p.text, sizeof p.text);
+        return at + p.size;
+    }
+
     // A number in decimal.
     void number(std::uint64_t n) {
         room(20);

@@ -54,6 +54,7 @@ constexpr std::string_view declarations[] = {
     " [label=\"[]\"];",
     " [label=\"<>\"];"};
 static_assert(std::size(declarations) == op_dia + 1);
+constexpr auto declarationpieces = widepieces<7>(declarations);
 // Those of the operators with operands, which fit two pieces.
 constexpr auto operatordeclarations = [] {
     std::array<widepiece<2>, op_dia + 1> pieces{};
@@ -62,93 +63,116 @@ constexpr auto operatordeclarations = [] {
     return pieces;
 }();
 
+// The constant text around the numbers and the names, by what it stands after.
+constexpr piece nodename = makepiece(" n");
+constexpr piece arrow = makepiece(" -> n");
+// The label of an atom or an agent, before and after a name that needs no escape, and before
+// and after one that does, which has the quotes of its escape.
+constexpr auto labelquote = widepiece<2>::of(" [label=\"");
+constexpr auto label = widepiece<1>::of(" [label=");
+constexpr auto quoteatomend = widepiece<3>::of("\", shape=plaintext];");
+constexpr auto atomend = widepiece<3>::of(", shape=plaintext];");
+constexpr auto quoteagentend = widepiece<2>::of("\", shape=box];");
+constexpr auto agentend = widepiece<2>::of(", shape=box];");
+constexpr auto dashed = widepiece<2>::of(" [style=dashed];");
+
+// The most that a node's number with what comes before it takes, and an edge.
+constexpr std::size_t numberroom = sizeof nodename.text + decimal::room;
+constexpr std::size_t edgeroom = 2 * numberroom + sizeof arrow.text;
+
+// Writes the name of node `n` and returns its end.
+char* stampnode(char* at, const decimal& n) {
+    return n.stamp(textout::stamp(at, nodename));
+}
+// Writes the edge from node `from` to node `to` and returns its end.
+char* stampedge(char* at, const decimal& from, const decimal& to) {
+    return to.stamp(textout::stamp(stampnode(at, from), arrow));
+}
+
 } // namespace
 
 // The context of an operand is the number of the node whose operand it is, none for the root.
+// Each node is written in stretches of a known most length, each with one check for room,
+// around the names, which can be of any length.
 struct dotnotation::visitor {
+    // A node with operands owes one closing mark, which is empty: the walk then keeps less
+    // state.
+    static constexpr bool onemark = true;
     walkout w;
-    decimal& nodes; // node names are n1, n2, ...
+    decimal nodes; // node names are n1, n2, ...
     // Whether the names are known to be words, which need no escape.
     bool words;
 
     using context = decimal;
 
-    void string(std::string_view text) {
-        w.quoted(text, words || names::plainquoted(text), quoted);
-    }
-    // Numbers the next node, which `at` then names for its operands.
-    std::string_view number(decimal& at) {
+    // Numbers the next node, which `at` then names for its operands, and gives the number of
+    // the node above it.
+    decimal number(decimal& at) {
+        const decimal parent = at;
         nodes.countup();
         at = nodes;
-        return at.text();
+        return parent;
     }
-    void declare(std::string_view node) {
-        w.out.put(" n");
-        w.out.put(node);
+    // The edge from a node's parent, if it has one, after the node's own declaration.
+    static char* stampparent(char* p, const decimal& parent, const decimal& self) {
+        if (parent.size) *(p = stampedge(p, parent, self))++ = ';';
+        return p;
     }
-    void edge(std::string_view from, std::string_view to) {
-        w.out.put(" n");
-        w.out.put(from);
-        w.out.put(" -> n");
-        w.out.put(to);
-    }
-    // A node of the graph for a node of the formula, below its parent's.
-    std::size_t node(logop op, decimal& at) {
-        const decimal parent = at;
-        std::string_view self = number(at);
-        declare(self);
-        if (op == op_false || op == op_true)
-            w.out.put(declarations[op]);
+    // Writes at `p`, where there is room for labelquote, the label that holds `text` and then
+    // `after` it (after the quote of a name that needs no escape); returns where it ended, with
+    // room for `more` after that.
+    template <std::size_t N>
+    char* labelled(char* p, std::string_view text, const widepiece<N>& quoteafter,
+                   const widepiece<N>& after, std::size_t more) {
+        const bool plain = words || names::plainquoted(text);
+        w.out.done(plain ? labelquote.stamp(p) : label.stamp(p));
+        if (plain)
+            w.out.put(text);
         else
-            operatordeclarations[op].write(w.out);
-        if (parent.size) {
-            edge(parent.text(), self);
-            w.out.put(';');
-        }
-        return 0;
+            w.aside([text](textout& to) { quoted(text, to); });
+        p = w.out.reserve(after.room + more);
+        return plain ? quoteafter.stamp(p) : after.stamp(p);
+    }
+    void node(logop op, decimal& at) {
+        const decimal parent = number(at);
+        char* p = w.out.reserve(numberroom + declarationpieces[0].room + edgeroom + 1);
+        p = stampnode(p, at);
+        p = op == op_false || op == op_true ? declarationpieces[op].stamp(p)
+                                            : operatordeclarations[op].stamp(p);
+        w.out.done(stampparent(p, parent, at));
     }
     std::size_t open(const variable& v, decimal& at) {
-        const decimal parent = at;
-        std::string_view self = number(at);
-        declare(self);
-        if (words || names::plainquoted(v.name)) {
-            w.out.put(" [label=\"");
-            w.out.put(v.name);
-            w.out.put("\", shape=plaintext];");
-        } else {
-            w.out.put(" [label=");
-            string(v.name);
-            w.out.put(", shape=plaintext];");
-        }
-        if (parent.size) {
-            edge(parent.text(), self);
-            w.out.put(';');
-        }
+        const decimal parent = number(at);
+        char* p = stampnode(w.out.reserve(numberroom + labelquote.room), at);
+        p = labelled(p, v.name, quoteatomend, atomend, edgeroom + 1);
+        w.out.done(stampparent(p, parent, at));
         return 0;
     }
-    std::size_t open(const nullary& c, decimal& at) { return node(c.op, at); }
-    std::size_t open(const unary& u, decimal& at) { return node(u.op, at); }
-    std::size_t open(const binary& b, decimal& at) { return node(b.op, at); }
+    std::size_t open(const nullary& c, decimal& at) {
+        node(c.op, at);
+        return 0;
+    }
+    std::size_t open(const unary& u, decimal& at) {
+        node(u.op, at);
+        return 1;
+    }
+    std::size_t open(const binary& b, decimal& at) {
+        node(b.op, at);
+        return 1;
+    }
     // The agent's node is declared before the edge from the parent.
     std::size_t open(const modal& m, decimal& at) {
-        const decimal parent = at;
-        std::string_view self = number(at);
-        declare(self);
-        operatordeclarations[m.op].write(w.out);
+        const decimal parent = number(at);
         nodes.countup();
-        std::string_view ag = nodes.text();
-        declare(ag);
-        w.out.put(" [label=");
+        const auto& declaration = operatordeclarations[m.op];
+        char* p = w.out.reserve(2 * numberroom + declaration.room + labelquote.room);
+        p = stampnode(declaration.stamp(stampnode(p, at)), nodes);
         std::string_view number = agentnumber(m.ag);
-        string(number.empty() ? std::string_view(m.ag.getstring()) : number);
-        w.out.put(", shape=box];");
-        edge(self, ag);
-        w.out.put(" [style=dashed];");
-        if (parent.size) {
-            edge(parent.text(), self);
-            w.out.put(';');
-        }
-        return 0;
+        p = labelled(p, number.empty() ? std::string_view(m.ag.getstring()) : number, quoteagentend,
+                     agentend, 2 * edgeroom + dashed.room + 1);
+        p = dashed.stamp(stampedge(p, at, nodes));
+        w.out.done(stampparent(p, parent, at));
+        return 1;
     }
     template <typename K> decimal operand(const K&, const decimal& at, const form&, int) {
         return at;
@@ -167,7 +191,13 @@ void dotnotation::print(form& f, bool release, textout& out) {
     out.number(written);
     out.put("\";");
     visitor v{walkout(out), nodes, words};
-    walk(f, release, v, v.w, decimal::none());
+    try {
+        walk(f, release, v, v.w, decimal::none());
+    } catch (...) {
+        nodes = v.nodes;
+        throw;
+    }
+    nodes = v.nodes;
     out.put(" }");
 }
 

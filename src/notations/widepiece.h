@@ -26,10 +26,14 @@ template <std::size_t N> struct widepiece {
         }
         return w;
     }
-    void write(textout& out) const {
+    // Writes it at `at`, where there is room for all of its pieces (room), and returns its end.
+    static constexpr std::size_t room = N * sizeof(piece::text);
+    char* stamp(char* at) const {
         for (const piece& p : part)
-            out.put(p);
+            at = textout::stamp(at, p);
+        return at;
     }
+    void write(textout& out) const { out.done(stamp(out.reserve(room))); }
 };
 
 // The widepieces of a table of texts.
