@@ -107,11 +107,14 @@ struct folnotation::translation {
     decimal lowdigits = decimal::zero(), highdigits = decimal::zero().next();
 
     using context = std::uint64_t;
-    void world(std::uint64_t at) {
+    // The most that a world's name takes, which stampworld writes at `p` with no check for
+    // room; it returns where the name ends.
+    static constexpr std::size_t worldroom = 1 + decimal::room;
+    char* stampworld(char* p, std::uint64_t at) {
+        *p++ = 'X';
         if (at < 10) {
-            const char text[2] = {'X', static_cast<char>('0' + at)};
-            w.out.put(std::string_view(text, 2));
-            return;
+            *p++ = static_cast<char>('0' + at);
+            return p;
         }
         if (at == low + 2) {
             ++low;
@@ -122,8 +125,7 @@ struct folnotation::translation {
             lowdigits = decimal::of(at);
             highdigits = lowdigits.next();
         }
-        w.out.put('X');
-        w.out.put((at == low ? lowdigits : highdigits).text());
+        return (at == low ? lowdigits : highdigits).stamp(p);
     }
     std::size_t open(const variable& v, context& at) {
         const std::string& name = v.name;
@@ -131,9 +133,11 @@ struct folnotation::translation {
             w.out.put(name);
         else
             w.aside([&name](textout& out) { writepredicate(name, out); });
-        w.out.put('(');
-        world(at);
-        w.out.put(')');
+        char* p = w.out.reserve(worldroom + 2);
+        *p++ = '(';
+        p = stampworld(p, at);
+        *p++ = ')';
+        w.out.done(p);
         return 0;
     }
     std::size_t open(const nullary& c, context&) {
@@ -149,34 +153,36 @@ struct folnotation::translation {
         return 1;
     }
     std::size_t open(const modal& m, context& at) {
-        const bool box = m.op == op_box;
+        static constexpr piece box = makepiece("(!["), dia = makepiece("(?["),
+                               bracket = makepiece("]: ("), relation = makepiece("]: (r_"),
+                               implies = makepiece(") => "), conjoined = makepiece(") & ");
         const std::uint64_t inner = at + 1;
-        w.out.put(box ? "(![" : "(?[");
-        world(inner);
-        w.out.put("]: (");
         const std::string& name = m.ag.getstring();
-        if (std::string_view number = m.ag.number(); !number.empty()) {
-            w.out.put("r_");
-            w.out.put(number);
-        } else if (!name.empty() && letter(name[0]) && alphanumeric(name)) {
-            w.out.put("r_");
-            w.out.put(name);
-        } else {
+        std::string_view number = m.ag.number();
+        // r_ and the number or the name, unless the name needs escapes.
+        const bool plain =
+            !number.empty() || (!name.empty() && letter(name[0]) && alphanumeric(name));
+        char* p = w.out.reserve(2 * sizeof box.text + worldroom);
+        p = stampworld(textout::stamp(p, m.op == op_box ? box : dia), inner);
+        w.out.done(textout::stamp(p, plain ? relation : bracket));
+        if (plain)
+            w.out.put(number.empty() ? std::string_view(name) : number);
+        else
             w.aside([&m](textout& out) { writerelation(m.ag, out); });
-        }
-        w.out.put('(');
-        world(at);
-        w.out.put(',');
-        world(inner);
-        w.out.put(box ? ") => " : ") & ");
+        p = w.out.reserve(2 * worldroom + 2 + sizeof implies.text);
+        *p++ = '(';
+        p = stampworld(p, at);
+        *p++ = ',';
+        p = stampworld(p, inner);
+        w.out.done(textout::stamp(p, m.op == op_box ? implies : conjoined));
         return 2;
     }
     context operand(const unary&, const context& at, const form&, int) { return at; }
     context operand(const binary&, const context& at, const form&, int) { return at; }
     context operand(const modal&, const context& at, const form&, int) { return at + 1; }
     void between(const binary& b, const context&) {
-        static constexpr std::string_view connectives[] = {"",    "",     "",     " & ",
-                                                           " | ", " => ", " <=> "};
+        static constexpr piece connectives[] = {
+            {}, {}, {}, makepiece(" & "), makepiece(" | "), makepiece(" => "), makepiece(" <=> ")};
         w.out.put(connectives[b.op]);
     }
     void close(std::size_t marks) { w.out.repeat(")", marks); }
