@@ -74,6 +74,7 @@ formatter::formatter(const commandline& settings, fdoutbuf& standardoutput, std:
         if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
             throw writeerror(folder + ": " + std::strerror(errno));
         if (folder.back() != '/') folder += '/';
+        extension = findnotation(notationname)->extension;
     }
 }
 
@@ -129,11 +130,24 @@ void formatter::writefile(form&& f, const annotation& about) {
     // Two formulas of one name get files of their own all the same.
     for (const std::string base = stem; !filenames.insert(stem).second;)
         stem = base + "_" + std::to_string(filed);
-    const std::string path = folder + stem + std::string(findnotation(notationname)->extension);
+    const std::string path = folder + stem + extension;
     ownfile target(path);
     target.buffer.limit(maxoutput);
-    std::ostream to(&target.buffer);
-    to.exceptions(std::ios::badbit);
+    // The stream lets go of the file's buffer however the writing ends.
+    struct attached {
+        std::ostream& to;
+        attached(std::ostream& s, std::streambuf& file) : to(s) {
+            to.rdbuf(&file);
+            to.exceptions(std::ios::badbit);
+        }
+        ~attached() {
+            to.exceptions(std::ios::goodbit);
+            to.rdbuf(nullptr);
+        }
+        attached(const attached&) = delete;
+        attached& operator=(const attached&) = delete;
+    } stream(filestream, target.buffer);
+    std::ostream& to = stream.to;
     writer->annotate(about);
     writeto(std::move(f), to);
     try {

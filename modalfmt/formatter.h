@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 class commandline;
@@ -55,7 +55,11 @@ class formatter : public formulainput {
     // The folder of -o DIR, where each formula goes to a file of its own; empty for one output.
     std::string folder;
     std::uint64_t filed = 0;
-    std::set<std::string> filenames;
+    std::unordered_set<std::string> filenames;
+    // The extension of those files, and the stream that writes each in turn: one whose buffer
+    // changes from file to file, since making a stream costs a copy of the locale.
+    std::string extension;
+    std::ostream filestream{nullptr};
     // Where each formula is a problem of its own and all go to one output: the first, held
     // until it is known to be the only one.
     std::optional<std::pair<modal::form, modal::annotation>> held;
