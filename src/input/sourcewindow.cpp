@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace modal {
 
@@ -114,25 +116,31 @@ std::string sourcewindow::quote(std::uint64_t offset, std::uint64_t column) {
     auto visible = [](char c) {
         return c == '\t' || static_cast<unsigned char>(c) >= 0x20 ? c : ' ';
     };
-    std::string shownline = startcut ? "..." : "";
-    std::string marker = startcut ? "   " : "";
-    shownline.reserve(shownline.size() + (caret - from) + rest.size() + 3);
-    marker.reserve(marker.size() + (caret - from) + 1);
+    // Both lines are written into one string made large enough at once, with its cuts.
+    constexpr std::string_view cut = "...", undercut = "   ";
+    const std::size_t before = caret - from;
+    std::string quoted(2 * (cut.size() + before) + rest.size() + cut.size() + 3, ' ');
+    char* p = quoted.data();
+    if (startcut) p = std::copy(cut.begin(), cut.end(), p);
+    p = std::transform(base + from, base + caret, p, visible);
+    p = std::transform(rest.begin(), rest.end(), p, visible);
+    if (endcut) p = std::copy(cut.begin(), cut.end(), p);
+    *p++ = '\n';
+    if (startcut) p = std::copy(undercut.begin(), undercut.end(), p);
     for (std::size_t i = from; i < caret; ++i) {
         const char c = base[i];
         const auto byte = static_cast<unsigned char>(c);
-        shownline += visible(c);
         // A tab under a tab keeps the caret in place however wide tabs are; the bytes that
         // continue a UTF-8 character take no column of their own.
         if (c == '\t')
-            marker += '\t';
+            *p++ = '\t';
         else if (byte < 0x80 || byte >= 0xC0)
-            marker += ' ';
+            *p++ = ' ';
     }
-    for (char c : rest)
-        shownline += visible(c);
-    if (endcut) shownline += "...";
-    return shownline + "\n" + marker + "^\n";
+    *p++ = '^';
+    *p++ = '\n';
+    quoted.resize(static_cast<std::size_t>(p - quoted.data()));
+    return quoted;
 }
 
 } // namespace modal
