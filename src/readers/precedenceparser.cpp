@@ -94,16 +94,19 @@ void precedenceparser::clear() {
     wantoperand = true;
 }
 
+// Each formula is made in its place on `operands`: one made aside and moved there would be read
+// back whole right after the two halves of its handle were written, which stalls.
 void precedenceparser::applyprefixes() {
     while (!operators.empty()) {
         const pending& top = operators.back();
+        if (top.what != pending::kind::negation && top.what != pending::kind::modality) return;
+        form operand = std::move(operands.back());
+        operands.pop_back();
         if (top.what == pending::kind::negation) {
-            operands.back() = form(op_not, std::move(operands.back()));
-        } else if (top.what == pending::kind::modality) {
-            operands.back() = form(top.op, agents.back(), std::move(operands.back()));
-            agents.pop_back();
+            operands.emplace_back(op_not, std::move(operand));
         } else {
-            return;
+            operands.emplace_back(top.op, agents.back(), std::move(operand));
+            agents.pop_back();
         }
         operators.pop_back();
     }
@@ -114,10 +117,13 @@ void precedenceparser::combine() {
     operators.pop_back();
     form right = std::move(operands.back());
     operands.pop_back();
-    form& left = operands.back();
-    form both = c.reversed ? form(c.op, std::move(right), std::move(left))
-                           : form(c.op, std::move(left), std::move(right));
-    left = c.negated ? form(op_not, std::move(both)) : std::move(both);
+    form left = std::move(operands.back());
+    operands.pop_back();
+    if (c.reversed) std::swap(left, right);
+    if (c.negated)
+        operands.emplace_back(op_not, form(c.op, std::move(left), std::move(right)));
+    else
+        operands.emplace_back(c.op, std::move(left), std::move(right));
 }
 
 void precedenceparser::combineabove(int level) {
