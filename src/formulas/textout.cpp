@@ -15,11 +15,18 @@ textsink::textsink(std::ostream& s) : stream(&s), base(buffer) {}
 
 textsink::room textsink::first() const {
     if (text) return {base + start, base + text->size()};
-    return {base, base + sizeof buffer};
+    return {base, base + capacity};
 }
 
 textsink::room textsink::makeroom(char* cur, std::size_t need) {
-    if (!text) return flush(cur);
+    if (!text) {
+        const room r = flush(cur);
+        if (need <= capacity) return r;
+        large.reset(new char[need]);
+        base = large.get();
+        capacity = need;
+        return {base, base + capacity};
+    }
     // Grow by what this output has written so far, whatever the string held before.
     std::size_t used = static_cast<std::size_t>(cur - base);
     text->resize(used + std::max(need, used - start + 256));
@@ -47,7 +54,7 @@ textsink::room textsink::flush(char* cur) {
         return {end, end};
     }
     stream->write(base, cur - base);
-    return {base, base + sizeof buffer};
+    return {base, base + capacity};
 }
 
 } // namespace modal

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ class textsink {
     // Under the size from which a stream writes a piece straight through instead of into its
     // own buffer, so that output goes out in the stream's large writes.
     char buffer[1000];
+    // Where a stream's text is built once a textout has asked for more room than the buffer
+    // has, and how much room there is.
+    std::unique_ptr<char[]> large;
+    std::size_t capacity = sizeof buffer;
 
   public:
     // The most that a textout asks room for at once: a longer piece is handed over whole.
@@ -56,7 +61,7 @@ class textsink {
     textsink& operator=(const textsink&) = delete;
 
     room first() const;
-    // At least `need` bytes of room, `cur` being where the writing has got to.
+    // At least `need` bytes of room, however many, `cur` being where the writing has got to.
     [[gnu::noinline]] room makeroom(char* cur, std::size_t need);
     [[gnu::noinline]] room putlong(char* cur, std::string_view s);
     // Hands on everything up to `cur`.
@@ -139,9 +144,9 @@ class textout {
         }
         copies(times);
     }
-    // For a writer that knows the most that a stretch of its text can take, up to
-    // textsink::most: room for it all at once, and where to write it, with stores that check
-    // nothing (stamp); done(end) tells where the stretch ended.
+    // For a writer that knows the most that a stretch of its text can take: room for it all
+    // at once, and where to write it, with stores that check nothing (stamp); done(end) tells
+    // where the stretch ended.
     char* reserve(std::size_t most) {
         room(most);
         return cur;

@@ -41,7 +41,13 @@ struct decimal {
         std::memcpy(at, this, room);
         return at + size;
     }
+    // Counts up from zero, or any number, but not from none.
     void countup() {
+        // Mostly only the last digit changes.
+        if (digits[size - 1] != '9') [[likely]] {
+            ++digits[size - 1];
+            return;
+        }
         std::size_t i = size;
         while (i > 0 && digits[i - 1] == '9')
             digits[--i] = '0';

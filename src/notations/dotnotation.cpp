@@ -105,47 +105,46 @@ struct dotnotation::visitor {
 
     using context = decimal;
 
-    // Numbers the next node, which `at` then names for its operands, and gives the number of
-    // the node above it.
-    decimal number(decimal& at) {
-        const decimal parent = at;
-        nodes.countup();
-        at = nodes;
-        return parent;
-    }
+    // On entry to open, `at` is the number of the node's parent; the node is numbered `nodes`
+    // after counting up, and `at` then names it for its operands.
     // The edge from a node's parent, if it has one, after the node's own declaration.
     static char* stampparent(char* p, const decimal& parent, const decimal& self) {
         if (parent.size) *(p = stampedge(p, parent, self))++ = ';';
         return p;
     }
-    // Writes at `p`, where there is room for labelquote, the label that holds `text` and then
-    // `after` it (after the quote of a name that needs no escape); returns where it ended, with
-    // room for `more` after that.
-    template <std::size_t N>
-    char* labelled(char* p, std::string_view text, const widepiece<N>& quoteafter,
-                   const widepiece<N>& after, std::size_t more) {
-        const bool plain = words || names::plainquoted(text);
-        w.out.done(plain ? labelquote.stamp(p) : label.stamp(p));
-        if (plain)
-            w.out.put(text);
-        else
-            w.aside([text](textout& to) { quoted(text, to); });
-        p = w.out.reserve(after.room + more);
-        return plain ? quoteafter.stamp(p) : after.stamp(p);
+    // Writes what head(p) writes in at most `headroom` bytes, then the label that holds `text`
+    // and then `after` it (after the quote of a name that needs no escape); returns where that
+    // ended, with room for `more` after it. A name that needs no escape is written with the rest
+    // in one stretch, however long it is.
+    template <typename Head, std::size_t N>
+    char* labelled(std::size_t headroom, Head head, std::string_view text,
+                   const widepiece<N>& quoteafter, const widepiece<N>& after, std::size_t more) {
+        if (words || names::plainquoted(text)) {
+            char* p = head(
+                w.out.reserve(headroom + labelquote.room + text.size() + quoteafter.room + more));
+            p = labelquote.stamp(p);
+            textout::copyshort(p, text.data(), text.size());
+            return quoteafter.stamp(p + text.size());
+        }
+        w.out.done(label.stamp(head(w.out.reserve(headroom + label.room))));
+        w.aside([text](textout& to) { quoted(text, to); });
+        return after.stamp(w.out.reserve(after.room + more));
     }
-    void node(logop op, decimal& at) {
-        const decimal parent = number(at);
+    [[gnu::always_inline]] void node(logop op, decimal& at) {
+        nodes.countup();
         char* p = w.out.reserve(numberroom + declarationpieces[0].room + edgeroom + 1);
-        p = stampnode(p, at);
+        p = stampnode(p, nodes);
         p = op == op_false || op == op_true ? declarationpieces[op].stamp(p)
                                             : operatordeclarations[op].stamp(p);
-        w.out.done(stampparent(p, parent, at));
+        w.out.done(stampparent(p, at, nodes));
+        at = nodes;
     }
-    std::size_t open(const variable& v, decimal& at) {
-        const decimal parent = number(at);
-        char* p = stampnode(w.out.reserve(numberroom + labelquote.room), at);
-        p = labelled(p, v.name, quoteatomend, atomend, edgeroom + 1);
-        w.out.done(stampparent(p, parent, at));
+    [[gnu::always_inline]] std::size_t open(const variable& v, decimal& at) {
+        nodes.countup();
+        char* p = labelled(
+            numberroom, [this](char* q) { return stampnode(q, nodes); }, v.name, quoteatomend,
+            atomend, edgeroom + 1);
+        w.out.done(stampparent(p, at, nodes));
         return 0;
     }
     std::size_t open(const nullary& c, decimal& at) {
@@ -162,16 +161,20 @@ struct dotnotation::visitor {
     }
     // The agent's node is declared before the edge from the parent.
     std::size_t open(const modal& m, decimal& at) {
-        const decimal parent = number(at);
+        nodes.countup();
+        const decimal self = nodes;
         nodes.countup();
         const auto& declaration = operatordeclarations[m.op];
-        char* p = w.out.reserve(2 * numberroom + declaration.room + labelquote.room);
-        p = stampnode(declaration.stamp(stampnode(p, at)), nodes);
+        auto head = [&](char* q) {
+            return stampnode(declaration.stamp(stampnode(q, self)), nodes);
+        };
         std::string_view number = agentnumber(m.ag);
-        p = labelled(p, number.empty() ? std::string_view(m.ag.getstring()) : number, quoteagentend,
-                     agentend, 2 * edgeroom + dashed.room + 1);
-        p = dashed.stamp(stampedge(p, at, nodes));
-        w.out.done(stampparent(p, parent, at));
+        char* p = labelled(2 * numberroom + declaration.room, head,
+                           number.empty() ? std::string_view(m.ag.getstring()) : number,
+                           quoteagentend, agentend, 2 * edgeroom + dashed.room + 1);
+        p = dashed.stamp(stampedge(p, self, nodes));
+        w.out.done(stampparent(p, at, self));
+        at = self;
         return 1;
     }
     template <typename K> decimal operand(const K&, const decimal& at, const form&, int) {
