@@ -296,6 +296,11 @@ TEST(DotNotation, NamesOfAnyLengthAndEscapesBetweenTheFixedParts) {
                   longname +
                   "\\\\\", shape=box]; n3 -> n4 [style=dashed]; n1 -> n3; n5 [label=\"a\\\"b\", "
                   "shape=plaintext]; n3 -> n5; }");
+    // A byte that is no character, a control byte or one that starts none, is written in hex.
+    dotnotation bytes;
+    EXPECT_EQ(written(bytes, form(std::string("\x01\xC3\xA9\xFF"))),
+              "digraph formulas {\nsubgraph cluster_1 { ordering=out; label=\"formula 1\"; n1 "
+              "[label=\"\\\\x01\xC3\xA9\\\\xFF\", shape=plaintext]; }");
 }
 
 // The node counter writes its digits as they are, from one width to the next, and refuses a

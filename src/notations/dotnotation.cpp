@@ -12,33 +12,23 @@ namespace modal {
 
 namespace {
 
-// A quoted DOT string; the bytes that need no escape go in runs.
+// A quoted DOT string. A byte that is no character (a control byte, or one that starts no
+// character of UTF-8) is written as \\x and its two hex digits, which DOT shows as they are.
 void quoted(std::string_view text, textout& out) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    out.put('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (names::plainquoted(text.substr(i, 1))) {
-            ++i;
-            continue;
-        }
-        out.put(text.substr(run, i - run));
-        const std::size_t n = names::character(text.substr(i));
+    names::quote(text, out, [](std::string_view rest, textout& o) -> std::size_t {
+        constexpr char hex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(rest[0]);
+        const std::size_t n = names::character(rest);
         if (n == 0) {
-            out.put("\\\\x");
-            out.put(hex[byte >> 4]);
-            out.put(hex[byte & 15]);
-            ++i;
-        } else {
-            if (byte == '"' || byte == '\\') out.put('\\');
-            out.put(text.substr(i, n));
-            i += n;
+            o.put("\\\\x");
+            o.put(hex[byte >> 4]);
+            o.put(hex[byte & 15]);
+            return 1;
         }
-        run = i;
-    }
-    out.put(text.substr(run));
-    out.put('"');
+        if (byte == '"' || byte == '\\') o.put('\\');
+        o.put(rest.substr(0, n));
+        return n;
+    });
 }
 
 // The rest of the declaration of an operator's node after its number, by operator in the

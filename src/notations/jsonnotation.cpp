@@ -12,38 +12,29 @@ namespace {
 
 // A JSON string, valid UTF-8 whatever the text: a byte that starts no character of UTF-8 is
 // written as the low surrogate U+DC00 plus the byte, \udcHH, which no character is, so that
-// a reader can tell it and give the byte back. The bytes that need no escape go in runs.
+// a reader can tell it and give the byte back.
 void quoted(std::string_view text, textout& out) {
-    static const char hex[] = "0123456789abcdef";
-    out.put('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (names::plainquoted(text.substr(i, 1))) {
-            ++i;
-            continue;
-        }
-        out.put(text.substr(run, i - run));
-        const std::size_t n = byte < 0x80 ? 1 : names::character(text.substr(i));
+    names::quote(text, out, [](std::string_view rest, textout& o) -> std::size_t {
+        static const char hex[] = "0123456789abcdef";
+        const auto byte = static_cast<unsigned char>(rest[0]);
+        const std::size_t n = byte < 0x80 ? 1 : names::character(rest);
         if (byte == '"' || byte == '\\') {
-            out.put('\\');
-            out.put(text[i]);
+            o.put('\\');
+            o.put(rest[0]);
         } else if (byte < 0x20 || byte == 0x7F) {
-            out.put("\\u00");
-            out.put(hex[byte >> 4]);
-            out.put(hex[byte & 0xF]);
+            o.put("\\u00");
+            o.put(hex[byte >> 4]);
+            o.put(hex[byte & 0xF]);
         } else if (n == 0) {
-            out.put("\\udc");
-            out.put(hex[byte >> 4]);
-            out.put(hex[byte & 0xF]);
+            o.put("\\udc");
+            o.put(hex[byte >> 4]);
+            o.put(hex[byte & 0xF]);
+            return 1;
         } else {
-            out.put(text.substr(i, n));
+            o.put(rest.substr(0, n));
         }
-        i += n == 0 ? 1 : n;
-        run = i;
-    }
-    out.put(text.substr(run));
-    out.put('"');
+        return n;
+    });
 }
 
 // What stands before the operands of each operator, and the whole of a constant, by operator

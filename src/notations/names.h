@@ -51,6 +51,26 @@ inline bool plainquoted(std::string_view text) {
     return true;
 }
 
+// Writes `text` between double quotes, the quoted strings of JSON and DOT: the bytes that
+// plainquoted holds go out as they are, in runs, and each other character through
+// `escape(rest, out)`, which writes it as the notation spells it, starting at the first byte
+// of `rest`, and gives how many bytes it took (one at least).
+template <class escapefn> void quote(std::string_view text, textout& out, escapefn escape) {
+    out.put('"');
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (plainquoted(text.substr(i, 1))) {
+            ++i;
+            continue;
+        }
+        out.put(text.substr(run, i - run));
+        i += escape(text.substr(i), out);
+        run = i;
+    }
+    out.put(text.substr(run));
+    out.put('"');
+}
+
 // The length of the UTF-8 character that starts `text` (its first byte, at least), or 0 if the
 // bytes there are no character: a control byte (below 0x20, or 0x7F), a byte that starts no
 // character, a sequence cut short, an overlong form or a surrogate.
