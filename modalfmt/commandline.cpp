@@ -92,7 +92,7 @@ const std::string& commandline::usage() {
 }
 
 commandline::commandline(const std::vector<std::string>& arguments) {
-    if (!read(arguments, options)) what = request::wrong;
+    read(arguments, options);
 }
 
 optionverdict commandline::option(const std::string& name, const std::string& value) {
@@ -119,9 +119,6 @@ optionverdict commandline::option(const std::string& name, const std::string& va
         outputdir = name == "output-dir";
     } else if (name == "nnf") {
         nnf = true;
-    } else {
-        what = name == "help" ? request::help : request::version;
-        return optionverdict::stop;
     }
     return optionverdict::next;
 }

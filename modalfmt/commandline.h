@@ -13,12 +13,9 @@
 // -oPATH).
 class commandline : public gnucommandline {
   public:
-    enum class request { format, help, version, wrong };
-
     static constexpr const char* defaultto = "prefix";
     static constexpr const char* defaultfrom = "modal";
 
-    request what = request::format;
     // Names of rows of the notation table (readers/notationtable.h).
     std::string notation = defaultto;
     std::string from = defaultfrom;

@@ -177,7 +177,7 @@ void formulainput::checkoutput(const fdoutbuf& output) {
         throw writeerror(std::string("write error: ") + std::strerror(output.failure()));
 }
 
-int formulainput::runmain(const char* program, int argc, char** argv, programrun run) {
+int formulainput::guarded(const char* program, int argc, char** argv, const programrun& run) {
     fdoutbuf output(STDOUT_FILENO);
     fdoutbuf errorbuffer(STDERR_FILENO);
     std::ostream errors(&errorbuffer);

@@ -1,12 +1,15 @@
 #ifndef MODALFMT_FORMULAINPUT_H
 #define MODALFMT_FORMULAINPUT_H
 
+#include "gnuoptions.h"
+
 #include "formulas/form.h"
 #include "input/fdoutbuf.h"
 #include "input/sourcewindow.h"
 #include "input/textplace.h"
 #include "readers/formulareader.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <ostream>
@@ -26,7 +29,8 @@ class formulainput {
         using std::runtime_error::runtime_error;
     };
 
-    // The exit statuses: an error in a formula; a file that cannot be read.
+    // The exit statuses: an error in a formula; a file that cannot be read, or a wrong
+    // command line.
     static constexpr int inputerror = 1;
     static constexpr int unreadable = 2;
 
@@ -46,14 +50,40 @@ class formulainput {
     // Throws writeerror if `output` has failed to write or has stopped at its limit.
     static void checkoutput(const modal::fdoutbuf& output);
 
-    // A program's whole main around `run`, which gets the arguments after the program's name.
-    // Both outputs go through buffers of our own: a write to standard output that fails is
-    // then ours to report, and each message goes to standard error in one write. A failed
-    // write, and a broken invariant or exhausted memory, are reported with `program`'s name
-    // and status 1 instead of aborting.
-    using programrun = int (*)(const std::vector<std::string>& arguments, modal::fdoutbuf& output,
-                               std::ostream& errors);
-    static int runmain(const char* program, int argc, char** argv, programrun run);
+    // A program's whole main: reads the arguments after the program's name into `options` (a
+    // gnucommandline with a usage()), answers --help, --version and a wrong command line, and
+    // hands any other to `work`, which returns the exit status. Both outputs go through
+    // buffers of our own: a write to standard output that fails is then ours to report, and
+    // each message goes to standard error in one write. A failed write, and a broken invariant
+    // or exhausted memory, are reported with `program`'s name and status 1 instead of aborting.
+    template <class options>
+    static int runmain(const char* program, const char* version, int argc, char** argv,
+                       int (*work)(const options& settings, modal::fdoutbuf& output,
+                                   std::ostream& errors)) {
+        return guarded(program, argc, argv,
+                       [&](const std::vector<std::string>& arguments, modal::fdoutbuf& output,
+                           std::ostream& errors) {
+                           const options settings(arguments);
+                           std::ostream out(&output);
+                           int status = 0;
+                           switch (settings.what) {
+                           case gnucommandline::request::wrong:
+                               errors << program << ": " << settings.problem << " (see " << program
+                                      << " --help)\n";
+                               return unreadable;
+                           case gnucommandline::request::help: out << options::usage(); break;
+                           case gnucommandline::request::version:
+                               writeversion(out, program, version);
+                               break;
+                           case gnucommandline::request::work:
+                               status = work(settings, output, errors);
+                               break;
+                           }
+                           out.flush();
+                           checkoutput(output);
+                           return status;
+                       });
+    }
 
   protected:
     modal::fdoutbuf& output;
@@ -72,6 +102,12 @@ class formulainput {
     virtual void endfile(const std::string& file) { (void)file; }
 
   private:
+    // Runs `run` on the arguments after the program's name and both outputs, and reports what
+    // it throws, as runmain says.
+    using programrun = std::function<int(const std::vector<std::string>& arguments,
+                                         modal::fdoutbuf& output, std::ostream& errors)>;
+    static int guarded(const char* program, int argc, char** argv, const programrun& run);
+
     std::string program;
     // The notation of the input, or the one where a file's name says none.
     std::string from;

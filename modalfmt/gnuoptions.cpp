@@ -101,12 +101,14 @@ std::vector<std::string> gnucommandline::notations(bool written) {
     return names;
 }
 
-bool gnucommandline::read(const std::vector<std::string>& arguments,
+void gnucommandline::read(const std::vector<std::string>& arguments,
                           std::span<const optionspec> specs) {
-    return readoptions(
-        arguments, specs,
-        [this](const std::string& name, const std::string& value) { return option(name, value); },
-        files, problem);
+    const auto handle = [this](const std::string& name, const std::string& value) {
+        if (name != "help" && name != "version") return option(name, value);
+        what = name == "help" ? request::help : request::version;
+        return optionverdict::stop;
+    };
+    if (!readoptions(arguments, specs, handle, files, problem)) what = request::wrong;
 }
 
 optionverdict gnucommandline::notation(const std::string& value, bool written, std::string& into) {

@@ -32,6 +32,10 @@ bool readoptions(const std::vector<std::string>& arguments, std::span<const opti
 // is wrong with them, and the options that name a notation.
 class gnucommandline {
   public:
+    // What the command line asks for: the program's work, its --help or its --version, or
+    // nothing, for a wrong one.
+    enum class request { work, help, version, wrong };
+    request what = request::work;
     // In the order given; "-" is standard input.
     std::vector<std::string> files;
     // For a wrong command line: what is wrong, in one line.
@@ -45,9 +49,11 @@ class gnucommandline {
     static std::string joined(const std::vector<std::string>& names);
 
   protected:
-    // Reads `arguments` by `specs`, handing each option to option(); false for a wrong one.
-    bool read(const std::vector<std::string>& arguments, std::span<const optionspec> specs);
-    // Handles one option, named in full; `value` is "" for an option without one.
+    // Reads `arguments` by `specs` and sets `what`: --help and --version stop the reading, and
+    // every other option goes to option().
+    void read(const std::vector<std::string>& arguments, std::span<const optionspec> specs);
+    // Handles one option but --help and --version, named in full; `value` is "" for an option
+    // without one.
     virtual optionverdict option(const std::string& name, const std::string& value) = 0;
     // Sets `into` to `value` where it names a notation that is written (`written`) or read;
     // else wrong, with `problem` listing the choices.

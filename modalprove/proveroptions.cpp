@@ -65,7 +65,7 @@ const std::string& proveroptions::usage() {
 }
 
 proveroptions::proveroptions(const std::vector<std::string>& arguments) {
-    if (!read(arguments, options)) what = request::wrong;
+    read(arguments, options);
 }
 
 optionverdict proveroptions::option(const std::string& name, const std::string& value) {
@@ -108,9 +108,6 @@ optionverdict proveroptions::option(const std::string& name, const std::string& 
             mebibytes = static_cast<std::size_t>(n);
         else
             jobs = static_cast<unsigned>(n);
-    } else {
-        what = name == "help" ? request::help : request::version;
-        return optionverdict::stop;
     }
     return optionverdict::next;
 }

@@ -9,9 +9,6 @@
 // What the command line of modalprove asks for, read as modalfmt reads its own.
 class proveroptions : public gnucommandline {
   public:
-    enum class request { prove, help, version, wrong };
-
-    request what = request::prove;
     // A row of the notation table (readers/notationtable.h) that is read.
     std::string from = "modal";
     // Satisfiability instead of validity, for formulas whose input gives them no role.
