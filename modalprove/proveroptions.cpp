@@ -12,9 +12,10 @@ using namespace modal;
 
 namespace {
 
-constexpr optionspec options[] = {{"from", true},       {"sat", false},         {"model", true},
-                                  {"time-limit", true}, {"memory-limit", true}, {"jobs", true},
-                                  {"without", true},    {"help", false},        {"version", false}};
+constexpr optionspec options[] = {
+    {"from", true},       {"sat", false},         {"model", true},
+    {"time-limit", true}, {"memory-limit", true}, {"jobs", true},
+    {"without", true},    {"help", false, 'h'},   {"version", false, 'V'}};
 
 // A whole decimal number, at least 1; false for anything else.
 bool positive(const std::string& text, double& value) {
@@ -49,8 +50,8 @@ const std::string& proveroptions::usage() {
         for (const technique& k : techniques)
             t.append(" ").append(k.name);
         t += "\n"
-             "  --help                show this help and exit\n"
-             "  --version             show the version and exit\n"
+             "  -h, --help            show this help and exit\n"
+             "  -V, --version         show the version and exit\n"
              "\n"
              "Each formula is named by its TPTP name, or else FILE:N, the Nth formula of FILE\n"
              "(- for standard input). The status is one of Theorem, CounterSatisfiable,\n"

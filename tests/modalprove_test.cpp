@@ -91,6 +91,11 @@ TEST(Modalprove, StatusesNamesAndExitStatuses) {
         EXPECT_EQ(run.out, c.out) << c.input;
         EXPECT_EQ(run.status, c.status) << c.input << run.err;
     }
+    // The short forms, as GNU programs have them.
+    const commandrun help = prove({"--help"}, "");
+    EXPECT_NE(help.out.find("Usage: modalprove"), std::string::npos);
+    EXPECT_EQ(prove({"-h"}, "").out, help.out);
+    EXPECT_EQ(prove({"-V"}, "").out, prove({"--version"}, "").out);
 }
 
 // The graph is what Graphviz reads, where it is installed; the TPTP interpretation names every
