@@ -37,11 +37,11 @@ void infixnotation::print(form& f, bool release, textout& out) {
     printwith(*this, f, release, out);
 }
 
-void infixnotation::name(std::string_view variable, textout& out) const {
-    if (plainword(variable))
+void infixnotation::spellname(std::string_view variable, textout& out) const {
+    if (names::plain(variable, spelled.keywords) && !(reserved && reserved(variable)))
         out.put(variable);
     else
-        names::spell(out, variable, spelled.keywords);
+        names::escape(out, variable);
 }
 
 std::size_t infixnotation::openmodality(const modal& m, textout& out) const {

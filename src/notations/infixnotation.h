@@ -73,8 +73,13 @@ class infixnotation : public notation {
     explicit infixnotation(const style& s = infix);
 
     // The hooks of printwith, which a notation of this shape hides with its own: writes the
-    // name of a variable,
-    void name(std::string_view variable, textout& out) const;
+    // name of a variable (as it is if plainword passes it at once, else as spellname decides),
+    void name(std::string_view variable, textout& out) const {
+        if (plainword(variable)) [[likely]]
+            out.put(variable);
+        else
+            spellname(variable, out);
+    }
     // writes what stands before a modality's operand and gives the number of ) after it.
     std::size_t openmodality(const modal& m, textout& out) const;
 
@@ -94,6 +99,9 @@ class infixnotation : public notation {
     // Marks the words that a notation looks at more closely: those that start with one of
     // `firstcharacters` and have `fewest` characters or more.
     void suspect(std::string_view firstcharacters, std::size_t fewest = 1);
+    // The words besides the keywords that the notation would read as something else, if any:
+    // name escapes them too. Each of them must be marked by suspect.
+    bool (*reserved)(std::string_view word) = nullptr;
     // Writes a modality as the modal language does, with the names of `n`: the modalities of
     // agent #1, and the brackets of any other around its number or its name.
     template <typename Notation>
@@ -101,6 +109,9 @@ class infixnotation : public notation {
 
   private:
     template <typename Notation> struct visitor;
+    // Writes a name that plainword did not pass: escaped if it is no word, a keyword, reserved
+    // or what an escape could be, and as it is otherwise.
+    [[gnu::noinline]] void spellname(std::string_view variable, textout& out) const;
     // By first character, a bit for each length of a word that is looked at more closely; the
     // last bit stands for that length and all longer ones.
     std::array<std::uint64_t, 256> suspects{};

@@ -17,6 +17,7 @@ bool numberedword(std::string_view word, std::string_view stem) {
     return true;
 }
 
+// "benchmark" starts the title of a benchmark file.
 const infixnotation::style lwb = {{"false", "true", "~", " & ", " v ", " -> ", " <-> "},
                                   {"box", "dia", "", "", "", ""},
                                   {"v", "true", "false", "benchmark"}};
@@ -37,6 +38,9 @@ void modalnotation::print(form& f, bool release, textout& out) {
 // Names that could be box and dia with a number.
 lwbnotation::lwbnotation() : infixnotation(lwb) {
     suspect("bd", 3);
+    reserved = [](std::string_view word) {
+        return numberedword(word, "box") || numberedword(word, "dia");
+    };
 }
 
 void lwbnotation::print(form& f, bool release, textout& out) {
@@ -54,19 +58,6 @@ std::string lwbnotation::refuses(const form& f) const {
     return why;
 }
 
-// "benchmark" starts the title of a benchmark file.
-void lwbnotation::name(std::string_view variable, textout& out) const {
-    if (plainword(variable)) {
-        out.put(variable);
-        return;
-    }
-    const bool keyword = numberedword(variable, "box") || numberedword(variable, "dia");
-    if (keyword)
-        out.put(names::escaped(variable));
-    else
-        infixnotation::name(variable, out);
-}
-
 // box and dia, with the number of an agent other than #1 after them.
 std::size_t lwbnotation::openmodality(const modal& m, textout& out) const {
     out.put(m.op == op_box ? spelled.modality.box : spelled.modality.dia);
@@ -78,6 +69,10 @@ std::size_t lwbnotation::openmodality(const modal& m, textout& out) const {
 // Names that could be nominals.
 intohylonotation::intohylonotation() : infixnotation(intohylo) {
     suspect("nN", 2);
+    reserved = [](std::string_view word) {
+        return word.size() > 1 && (word[0] == 'n' || word[0] == 'N') &&
+               numberedword(word.substr(1), "");
+    };
 }
 
 void intohylonotation::print(form& f, bool release, textout& out) {
@@ -90,19 +85,6 @@ void intohylonotation::print(form& f, bool release, textout& out) {
 void intohylonotation::finish(std::ostream& out) {
     if (started) out << "end\n";
     started = false;
-}
-
-void intohylonotation::name(std::string_view variable, textout& out) const {
-    if (plainword(variable)) {
-        out.put(variable);
-        return;
-    }
-    const bool nominal = variable.size() > 1 && (variable[0] == 'n' || variable[0] == 'N') &&
-                         numberedword(variable.substr(1), "");
-    if (nominal)
-        out.put(names::escaped(variable));
-    else
-        infixnotation::name(variable, out);
 }
 
 // Every agent is a relation of its own name, agent #1 too.

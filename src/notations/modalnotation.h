@@ -25,7 +25,6 @@ class lwbnotation : public infixnotation {
     lwbnotation();
     std::string refuses(const form& f) const override;
 
-    void name(std::string_view variable, textout& out) const;
     std::size_t openmodality(const modal& m, textout& out) const;
 
   protected:
@@ -44,7 +43,6 @@ class intohylonotation : public infixnotation {
     intohylonotation();
     void finish(std::ostream& out) override;
 
-    void name(std::string_view variable, textout& out) const;
     std::size_t openmodality(const modal& m, textout& out) const;
 
   protected:

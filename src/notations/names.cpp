@@ -35,24 +35,43 @@ bool word(std::string_view name) {
 
 bool plain(std::string_view name, std::initializer_list<std::string_view> keywords) {
     if (!word(name) || name.starts_with(prefix)) return false;
+    // A word is never empty; its first character tells most keywords apart at once.
     for (std::string_view k : keywords)
-        if (name == k) return false;
+        if (k.size() == name.size() && k[0] == name[0] && k == name) return false;
     return true;
 }
 
+namespace {
+
+// Writes the escape of the byte `c` at `to`: a letter or a digit as it is, else _ and two hex
+// digits. Gives its length.
+std::size_t escapebyte(char c, char* to) {
+    if (letter(c) || digit(c)) {
+        *to = c;
+        return 1;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    to[0] = '_';
+    to[1] = hex[byte >> 4];
+    to[2] = hex[byte & 15];
+    return 3;
+}
+
+} // namespace
+
 std::string escaped(std::string_view name) {
     std::string text(prefix);
-    for (char c : name) {
-        if (letter(c) || digit(c)) {
-            text += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            text += '_';
-            text += hex[byte >> 4];
-            text += hex[byte & 15];
-        }
-    }
+    char e[3];
+    for (char c : name)
+        text.append(e, escapebyte(c, e));
     return text;
+}
+
+void escape(textout& out, std::string_view name) {
+    out.put(prefix);
+    char e[3];
+    for (char c : name)
+        out.put(std::string_view(e, escapebyte(c, e)));
 }
 
 std::optional<std::string> unescaped(std::string_view text) {
@@ -75,13 +94,6 @@ std::optional<std::string> unescaped(std::string_view text) {
 
 std::string spelled(std::string_view name, std::initializer_list<std::string_view> keywords) {
     return plain(name, keywords) ? std::string(name) : escaped(name);
-}
-
-void spell(textout& out, std::string_view name, std::initializer_list<std::string_view> keywords) {
-    if (plain(name, keywords))
-        out.put(name);
-    else
-        out.put(escaped(name));
 }
 
 std::size_t character(std::string_view text) {

@@ -31,15 +31,13 @@ bool word(std::string_view name);
 // Whether `name` is a word, none of `keywords`, and not one that could be taken for an
 // escape: a notation without quotes writes such a name as it is.
 bool plain(std::string_view name, std::initializer_list<std::string_view> keywords);
-// The escape of any name.
+// The escape of any name, and the same written to `out`.
 std::string escaped(std::string_view name);
+void escape(textout& out, std::string_view name);
 // The name whose escape `text` is, or none if it is not an escape.
 std::optional<std::string> unescaped(std::string_view text);
 // What writers without quotes write: the name as it is if plain, its escape otherwise.
 std::string spelled(std::string_view name, std::initializer_list<std::string_view> keywords);
-
-// Writes what spelled gives.
-void spell(textout& out, std::string_view name, std::initializer_list<std::string_view> keywords);
 
 // Whether every byte of `text` is a printable ASCII character other than " and \, which the
 // quoted strings of JSON and DOT hold as they are.

@@ -32,7 +32,7 @@ void writeatom(std::string_view text, textout& out) {
         i += n;
     }
     if (!quotable) {
-        out.put(names::escaped(text));
+        names::escape(out, text);
         return;
     }
     out.put('\'');
