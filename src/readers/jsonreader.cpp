@@ -1,6 +1,9 @@
 #include "jsonreader.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -59,6 +62,39 @@ constexpr int operatorcode(std::string_view name) {
     return unknownop;
 }
 
+// What modalfmt writes after the '{' of an object, by operator: the whole of a constant, a
+// variable up to its name, a modality up to its agent, and any other operator up to the '{' of
+// its first operand.
+struct writtenhead {
+    scanner::widetext text;
+    int op;
+};
+constexpr writtenhead writtenheads[] = {
+    {scanner::widetext(R"("op":"false"})"), operatorcode("false")},
+    {scanner::widetext(R"("op":"true"})"), operatorcode("true")},
+    {scanner::widetext(R"("op":"not","args":[{)"), operatorcode("not")},
+    {scanner::widetext(R"("op":"and","args":[{)"), operatorcode("and")},
+    {scanner::widetext(R"("op":"or","args":[{)"), operatorcode("or")},
+    {scanner::widetext(R"("op":"imp","args":[{)"), operatorcode("imp")},
+    {scanner::widetext(R"("op":"equiv","args":[{)"), operatorcode("equiv")},
+    {scanner::widetext(R"("op":"box","agent":)"), operatorcode("box")},
+    {scanner::widetext(R"("op":"dia","agent":)"), operatorcode("dia")},
+    {scanner::widetext(R"("op":"var","name":")"), varop},
+};
+// The head that the first letter of the operator's name picks, after `{"op":"`, counted from 1;
+// 0 for a letter that starts none. The first letters differ.
+constexpr std::array<std::uint8_t, 256> headbyletter = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t i = 0; i < std::size(writtenheads); ++i) {
+        const std::uint64_t word = writtenheads[i].text.word[0];
+        const auto letter = static_cast<unsigned char>(
+            std::endian::native == std::endian::little ? word >> 48 : word >> 8);
+        if (table[letter] != 0) throw "two heads with one letter";
+        table[letter] = static_cast<std::uint8_t>(i + 1);
+    }
+    return table;
+}();
+
 // The keys of an object.
 enum key : int {
     key_op,
@@ -77,6 +113,13 @@ int keycode(std::string_view name) {
     for (std::size_t i = 0; i < std::size(keys); ++i)
         if (keys[i] == name) return static_cast<int>(i);
     return key_other;
+}
+
+// What a formula of no annotated object says of itself: where it starts.
+annotation placed(textplace at) {
+    annotation about;
+    about.at = at;
+    return about;
 }
 
 } // namespace
@@ -225,21 +268,7 @@ std::shared_ptr<const logic> jsonreader::logicvalue() {
 
 int jsonreader::key() {
     skipblank();
-    // The keys of the operators as modalfmt writes them, with their ':', by the letter after
-    // the quote.
-    int code = key_other;
-    switch (in.at(1)) {
-    case 'o': code = taken("\"op\":") ? key_op : key_other; break;
-    case 'a':
-        code = taken("\"args\":") ? key_args : taken("\"agent\":") ? key_agent : key_other;
-        break;
-    case 'n': code = taken("\"name\":") ? key_name : key_other; break;
-    default: break;
-    }
-    if (code != key_other) {
-        skipblank();
-        return code;
-    }
+    int code;
     if (const std::uint64_t end = plainend()) {
         const std::string_view text = in.text(end).substr(1);
         code = keycode(text);
@@ -266,18 +295,25 @@ void jsonreader::open(textplace at) {
     o.inargs = false;
 }
 
-bool jsonreader::leaf() {
-    // "op": and the quote take 6 characters; the operator's first letter follows.
-    switch (in.at(6)) {
-    case 'v': {
-        constexpr char head[] = "\"op\":\"var\",\"name\":\"";
-        constexpr std::uint64_t length = sizeof head - 1;
-        if (!looking(0, head)) return false;
+jsonreader::gave jsonreader::head() {
+    // The place of the formula is that of its '{', an operand's the one after it.
+    auto here = [&] { return depth == 0 ? start : in.place(); };
+    const std::uint8_t k = headbyletter[static_cast<unsigned char>(in.at(6))];
+    if (k == 0 || !in.startswith(writtenheads[k - 1].text)) {
+        open(here());
+        return gave::fresh;
+    }
+    const int op = writtenheads[k - 1].op;
+    const std::uint64_t length = writtenheads[k - 1].text.length;
+    if (op == varop) {
         // Most names are words, which are known to be when their end is found.
         std::uint64_t end = in.runend(length, wordchars);
         const bool word = in.at(end) == '"' && scanner::letter(static_cast<char>(in.at(length)));
         if (!word) end = in.runend(end, plainchars);
-        if (in.at(end) != '"' || in.at(end + 1) != '}') return false;
+        if (in.at(end) != '"' || in.at(end + 1) != '}') {
+            open(here());
+            return gave::fresh;
+        }
         const std::string_view name = in.text(end).substr(length);
         if (word)
             wordname(name);
@@ -285,34 +321,23 @@ bool jsonreader::leaf() {
             anyname(name);
         operands.emplace_back(std::string(name));
         in.takeplain(end + 2);
-        return true;
+        return gave::operand;
     }
-    case 't':
-        if (!taken("\"op\":\"true\"}")) return false;
-        operands.emplace_back(op_true);
-        return true;
-    case 'f':
-        if (!taken("\"op\":\"false\"}")) return false;
-        operands.emplace_back(op_false);
-        return true;
-    default: return false;
+    in.takeplain(length);
+    const operatorname& n = operatornames[op];
+    if (n.operands == 0) {
+        operands.emplace_back(n.op);
+        return gave::operand;
     }
-}
-
-int jsonreader::writtenop() {
-    switch (in.at(1)) {
-    case 'v': return taken("\"var\"") ? varop : noop;
-    case 'a': return taken("\"and\"") ? operatorcode("and") : noop;
-    case 'o': return taken("\"or\"") ? operatorcode("or") : noop;
-    case 'i': return taken("\"imp\"") ? operatorcode("imp") : noop;
-    case 'e': return taken("\"equiv\"") ? operatorcode("equiv") : noop;
-    case 'n': return taken("\"not\"") ? operatorcode("not") : noop;
-    case 'b': return taken("\"box\"") ? operatorcode("box") : noop;
-    case 'd': return taken("\"dia\"") ? operatorcode("dia") : noop;
-    case 't': return taken("\"true\"") ? operatorcode("true") : noop;
-    case 'f': return taken("\"false\"") ? operatorcode("false") : noop;
-    default: return noop;
+    open(here());
+    object& o = objects[depth - 1];
+    o.op = op;
+    if (n.op == op_box || n.op == op_dia) {
+        agentvalue(o);
+        if (!taken(",\"args\":[{")) return gave::value;
     }
+    o.inargs = true;
+    return gave::brace;
 }
 
 void jsonreader::namevalue(object& o, std::string& name) {
@@ -345,9 +370,7 @@ jsonreader::gave jsonreader::member() {
     switch (key) {
     case key_op:
         // The operator's name as it stands, when it has no escapes.
-        if (const int written = writtenop(); written != noop) {
-            o.op = written;
-        } else if (const std::uint64_t end = plainend()) {
+        if (const std::uint64_t end = plainend()) {
             const std::string_view name = in.text(end).substr(1);
             o.op = operatorcode(name);
             if (o.op == unknownop) textsof(depth - 1).unknown = name;
@@ -356,22 +379,6 @@ jsonreader::gave jsonreader::member() {
             std::string name = string();
             o.op = operatorcode(name);
             if (o.op == unknownop) textsof(depth - 1).unknown = std::move(name);
-        }
-        // What modalfmt writes after "op", taken here with no trip through key(): a
-        // variable's "name", a modality's "agent", and "args" with its first operand.
-        if (o.op == varop) {
-            if (taken(",\"name\":")) namevalue(o, textsof(depth - 1).name);
-            break;
-        }
-        if (o.op >= 0 && o.op < varop &&
-            (operatornames[o.op].op == op_box || operatornames[o.op].op == op_dia) &&
-            taken(",\"agent\":"))
-            agentvalue(o);
-        if (taken(",\"args\":[{")) {
-            o.inargs = true;
-            if (leaf()) return gave::operand;
-            open(in.place());
-            return gave::opened;
         }
         break;
     case key_name: namevalue(o, textsof(depth - 1).name); break;
@@ -395,14 +402,12 @@ jsonreader::gave jsonreader::member() {
         }
         o.inargs = true;
         expect('{', "'{' before an operand");
-        if (leaf()) return gave::operand;
-        open(in.place());
-        return gave::opened;
+        return gave::brace;
     case key_formula:
         if (depth > 1) fail("a formula inside a formula", at);
         expect('{', "'{' before the formula");
         open(in.place());
-        return gave::opened;
+        return gave::fresh;
     default: fail("unknown key '" + unknownkey + "'", at);
     }
     return gave::value;
@@ -411,20 +416,10 @@ jsonreader::gave jsonreader::member() {
 form jsonreader::close() {
     object& o = objects[--depth];
     const std::size_t count = operands.size() - o.first;
-    if (o.op == varop) {
-        if (!o.hasname || count != 0) fail("a variable has a name and no operands", o.at);
-        const std::string& name = texts[depth].name;
-        anyname(name);
-        return form(std::string(name));
-    }
-    if (o.op == noop) fail("an object without \"op\"", o.at);
-    if (o.op == unknownop) fail("unknown operator '" + texts[depth].unknown + "'", o.at);
-    const operatorname& n = operatornames[o.op];
-    if (count != n.operands)
-        fail("'" + std::string(n.name) + "' takes " + std::to_string(n.operands) + " operands",
-             o.at);
+    const bool known = o.op >= 0 && o.op < varop;
+    const operatorname& n = operatornames[known ? o.op : 0];
     const bool modality = n.op == op_box || n.op == op_dia;
-    if (o.hasagent && !modality) fail("only a modality has an agent", o.at);
+    if (!known || count != n.operands || (o.hasagent && !modality)) return closeother(o, count);
     if (n.operands == 0) return form(n.op);
     form made =
         modality ? form(n.op, o.hasagent ? o.ag : agent::unindexed(), std::move(operands.back()))
@@ -432,6 +427,22 @@ form jsonreader::close() {
                           : form(n.op, std::move(operands[o.first]), std::move(operands.back()));
     operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(o.first), operands.end());
     return made;
+}
+
+form jsonreader::closeother(const object& o, std::size_t count) {
+    if (o.op == varop) {
+        if (!o.hasname || count != 0) fail("a variable has a name and no operands", o.at);
+        const std::string& name = texts[depth].name;
+        anyname(name);
+        return form(name);
+    }
+    if (o.op == noop) fail("an object without \"op\"", o.at);
+    if (o.op == unknownop) fail("unknown operator '" + texts[depth].unknown + "'", o.at);
+    const operatorname& n = operatornames[o.op];
+    if (count == n.operands) fail("only a modality has an agent", o.at);
+    std::string message = "'";
+    message.append(n.name).append("' takes ").append(std::to_string(n.operands));
+    fail(message + " operands", o.at);
 }
 
 std::optional<formulareader::entry> jsonreader::read() {
@@ -442,62 +453,59 @@ std::optional<formulareader::entry> jsonreader::read() {
     declared.reset();
     skipblank();
     if (in.at(0) == scanner::end) return std::nullopt;
-    const textplace start = in.place();
+    start = in.place();
     expect('{', "'{' at the start of a formula");
-    open(start);
-    // Right after '{' an object may close at once (to be an error there); after a value, a
-    // ',' or the '}' that closes it follows.
-    bool fresh = true;
-    bool aftervalue = false;
-    // An operand of the object on top is on `operands`: a ',' and the next operand follow, or
-    // the ']' after the last.
-    bool afteroperand = false;
+    // What the front follows: the '{' of the formula or of an operand of the object on top
+    // (brace), the '{' of an object whose members follow (fresh: it may close at once, to be an
+    // error there), a value (a ',' or the '}' that closes its object follows), a ',' after a
+    // value (key: a member follows), or an operand on `operands` (a ',' and the next operand
+    // follow, or the ']' after the last).
+    gave state = gave::brace;
     for (;;) {
-        skipblank();
-        if (afteroperand) {
-            afteroperand = false;
+        switch (state) {
+        case gave::brace:
+            state = head();
+            if (state == gave::operand && depth == 0) break;
+            continue;
+        case gave::key: state = member(); continue;
+        case gave::fresh:
+            skipblank();
+            if (in.at(0) == '}') break;
+            state = member();
+            continue;
+        case gave::value:
+            skipblank();
+            if (in.at(0) == ',') {
+                in.takeplain(1);
+                state = gave::key;
+                continue;
+            }
+            if (in.at(0) != '}') fail("expected ',' or '}' after a value", in.place());
+            break;
+        case gave::operand:
+            skipblank();
             if (in.at(0) == ',') {
                 in.takeplain(1);
                 if (in.at(0) == '{')
                     in.takeplain(1);
                 else
                     expect('{', "'{' before an operand");
-                afteroperand = leaf();
-                if (!afteroperand) {
-                    open(in.place());
-                    fresh = true;
-                    aftervalue = false;
-                }
+                state = gave::brace;
                 continue;
             }
             if (in.at(0) != ']') fail("expected ',' or ']' after an operand", in.place());
             in.takeplain(1);
             objects[depth - 1].inargs = false;
-            fresh = false;
-            aftervalue = true;
+            state = gave::value;
             continue;
         }
-        if (!aftervalue && !(fresh && in.at(0) == '}')) {
-            const gave g = member();
-            fresh = g == gave::opened;
-            aftervalue = g == gave::value;
-            afteroperand = g == gave::operand;
-            continue;
-        }
-        if (aftervalue && in.at(0) == ',') {
-            in.takeplain(1);
-            aftervalue = false;
-            continue;
-        }
-        if (in.at(0) != '}') fail("expected ',' or '}' after a value", in.place());
+        // A formula that is a constant or a variable as modalfmt writes it.
+        if (depth == 0) return entry(std::move(operands.back()), placed(start));
         // The object on top is complete.
         in.takeplain(1);
-        fresh = false;
-        aftervalue = true;
         if (depth == 1) {
             const object& top = objects[0];
-            annotation about;
-            about.at = start;
+            annotation about = placed(start);
             if (!formula) return entry(close(), std::move(about));
             if (top.op != noop || top.hasagent || operands.size() > top.first)
                 fail("an annotated formula has no operator of its own", start);
@@ -508,13 +516,13 @@ std::optional<formulareader::entry> jsonreader::read() {
             return entry(std::move(*formula), std::move(about));
         }
         form made = close();
-        object& parent = objects[depth - 1];
-        if (!parent.inargs) {
+        if (!objects[depth - 1].inargs) {
             formula = std::move(made);
+            state = gave::value;
             continue;
         }
         operands.push_back(std::move(made));
-        afteroperand = true;
+        state = gave::operand;
     }
 }
 

@@ -92,22 +92,29 @@ class jsonreader : public formulareader {
     std::shared_ptr<const ::modal::logic> logicvalue();
     // Opens an object, whose '{' is taken, on top of the others.
     void open(textplace at);
-    // After the '{' of an operand: an atom or a constant as modalfmt writes it is read whole and
-    // put on `operands` (true); anything else is left to be read as an object.
-    bool leaf();
-    // The operator at the front as modalfmt writes it, with its quotes, which it takes; noop for
-    // any other text.
-    int writtenop();
     // The values of "name" and "agent", put in o.
     void namevalue(object& o, std::string& name);
     void agentvalue(object& o);
-    // What reading a member gave: a value, an object opened on top for the value, or the
-    // first operand of the object on top, read whole by leaf().
-    enum class gave { value, opened, operand };
+    // What reading a part of an object gave: a value, after which a ',' or a '}' follows; an
+    // object opened on top, right after its '{'; an operand of the object on top, read whole;
+    // or the '{' of an operand of the object on top, taken. And, for read(), a ',' after a
+    // value.
+    enum class gave { value, fresh, operand, brace, key };
     // Reads one key of the object on top and its value.
     gave member();
-    // The formula of the object on top, which it takes off.
+    // Where the formula being read starts.
+    textplace start;
+    // After the '{' of the formula or of an operand: what modalfmt writes there
+    // is taken at once, as far as it goes. A constant or a variable is read whole and put on
+    // `operands`; an operator opens an object on top and is taken up to the '{' of its first
+    // operand, or to the end of a modality's agent where its operands do not follow as written.
+    // Anything else opens an object, and is read as any object.
+    gave head();
+    // The formula of the object on top, which it takes off with its operands.
     form close();
+    // close() for an object that is no operator with its operands as it takes them: a variable,
+    // or an error.
+    form closeother(const object& o, std::size_t count);
 
   public:
     jsonreader(std::istream& stream, const std::string& filename);

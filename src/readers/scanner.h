@@ -5,9 +5,12 @@
 #include "../input/filereader.h"
 #include "../input/textplace.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -82,6 +85,39 @@ class scanner {
             }
         }
         front += n;
+    }
+    // A text of at most `widetext::most` bytes that a reader looks for where a table picks it:
+    // it is compared whole, three loads of eight bytes masked to its length, where a comparison
+    // of a length known only then would be a library call or a branch for each byte.
+    struct widetext {
+        static constexpr std::size_t most = 24;
+        std::uint64_t word[3]{};
+        std::uint64_t mask[3]{};
+        std::uint64_t length = 0;
+
+        constexpr widetext() = default;
+        constexpr explicit widetext(std::string_view text) : length(text.size()) {
+            if (text.size() > most) throw std::length_error("longer than a widetext");
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                // The byte's place in the word that a load of its eight bytes gives.
+                const std::size_t shift =
+                    8 * (std::endian::native == std::endian::little ? i % 8 : 7 - i % 8);
+                word[i / 8] |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+                mask[i / 8] |= std::uint64_t{0xFF} << shift;
+            }
+        }
+    };
+    // Whether `t` is at the front. False also where fewer than widetext::most characters are
+    // ready, so that it never reads: the caller then reads the text as any other.
+    bool startswith(const widetext& t) const {
+        if (static_cast<std::uint64_t>(last - front) < widetext::most) return false;
+        std::uint64_t differ = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, front + 8 * k, sizeof w);
+            differ |= (w ^ t.word[k]) & t.mask[k];
+        }
+        return differ == 0;
     }
     // take, for characters that are known to hold no line feed.
     void takeplain(std::uint64_t n) { front += n; }
