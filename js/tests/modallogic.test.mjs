@@ -31,6 +31,11 @@ test("a formula's kind, children, name and agent, for every kind", () => {
     assert.deepEqual([f.kind, f.children.map(String), f.name, f.agent],
                      [kind, children, name, agent], text);
   }
+  // A name that looks like a number but is none the modal language writes stays a name.
+  for (const name of ["#007", "#4294967296"]) {
+    const [box] = parse(`{"op":"box","agent":"${name}","args":[{"op":"var","name":"p"}]}`, "json");
+    assert.equal(box.agent, name);
+  }
   assert.throws(() => new Formula(), TypeError);
 });
 

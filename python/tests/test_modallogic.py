@@ -38,6 +38,12 @@ def test_kinds_children_names_and_agents():
     assert all(isinstance(c, Formula) for c in f.children)
     assert one("p").children == ()
     assert one("p").agent is None and one("[a]p").name is None
+    # A name that looks like a number but is none the modal language writes stays a name.
+    for name in ("#007", "#4294967296"):
+        box = '{"op":"box","agent":"%s","args":[{"op":"var","name":"p"}]}' % name
+        assert one(box, "json").agent == name
+    assert one('{"op":"box","agent":4294967295,"args":[{"op":"var","name":"p"}]}',
+               "json").agent == 4294967295
 
 
 def test_text_in_every_notation():

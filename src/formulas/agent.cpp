@@ -6,12 +6,16 @@
 
 namespace modal {
 
-std::string_view agent::number() const {
-    const std::string& name = getstring();
+std::string_view agent::number(std::string_view name) {
     if (name.size() < 2 || name[0] != '#') return {};
-    for (std::size_t i = 1; i < name.size(); ++i)
-        if (!charclass::digit(name[i])) return {};
-    return std::string_view(name).substr(1);
+    const std::string_view digits = name.substr(1);
+    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return {};
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (!charclass::digit(c)) return {};
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value < (std::uint64_t(1) << 32) ? digits : std::string_view();
 }
 
 void agent::printall(std::ostream& out) {

@@ -31,7 +31,12 @@ class agent {
 
     // The digits of an agent that the input named by a number (the agent #3 of [3]p, #1 of
     // []p), empty for an agent named by an identifier.
-    std::string_view number() const;
+    std::string_view number() const { return number(getstring()); }
+    // The same for the agent of that name: "#" and digits as the modal language numbers its
+    // agents, with no leading zero and below 2^32. Any other name, such as #007 or #4294967296,
+    // which only a notation that writes agents as strings can give, is a name as it stands, so
+    // that every writer reads it back as the same agent.
+    static std::string_view number(std::string_view name);
 
     // One name is one entry.
     bool operator==(const agent& other) const { return entry == other.entry; }

@@ -158,7 +158,7 @@ struct dotnotation::visitor {
         auto head = [&](char* q) {
             return stampnode(declaration.stamp(stampnode(q, self)), nodes);
         };
-        std::string_view number = agentnumber(m.ag);
+        std::string_view number = m.ag.number();
         char* p = labelled(2 * numberroom + declaration.room, head,
                            number.empty() ? std::string_view(m.ag.getstring()) : number,
                            quoteagentend, agentend, 2 * edgeroom + dashed.room + 1);

@@ -67,7 +67,7 @@ void infixnotation::bracketed(const Notation& n, const modal& m, textout& out) {
         out.put(box ? spelled.box : spelled.dia);
         return;
     }
-    std::string_view number = agentnumber(m.ag);
+    std::string_view number = m.ag.number();
     out.put(box ? spelled.openbox : spelled.opendia);
     if (number.empty())
         n.name(m.ag.getstring(), out);

@@ -78,7 +78,7 @@ struct jsonnotation::visitor : nocontext<visitor> {
     std::size_t open(const binary& b, context&) { return head(b.op); }
     std::size_t open(const modal& m, context&) {
         headpieces[m.op].write(w.out);
-        std::string_view number = agentnumber(m.ag);
+        std::string_view number = m.ag.number();
         if (number.empty())
             string(m.ag.getstring());
         else

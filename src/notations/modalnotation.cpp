@@ -51,7 +51,7 @@ std::string lwbnotation::refuses(const form& f) const {
     std::string why;
     eachnode(f, [&why](const form& g) {
         const modal* m = g.get<modal>();
-        if (m && agentnumber(m->ag).empty())
+        if (m && m->ag.number().empty())
             why = "the agent '" + m->ag.getstring() + "' has no number, and lwb numbers its agents";
         return why.empty();
     });
@@ -61,7 +61,7 @@ std::string lwbnotation::refuses(const form& f) const {
 // box and dia, with the number of an agent other than #1 after them.
 std::size_t lwbnotation::openmodality(const modal& m, textout& out) const {
     out.put(m.op == op_box ? spelled.modality.box : spelled.modality.dia);
-    if (!m.ag.isunindexed()) out.put(agentnumber(m.ag));
+    if (!m.ag.isunindexed()) out.put(m.ag.number());
     out.put(' ');
     return 0;
 }
@@ -93,7 +93,7 @@ std::size_t intohylonotation::openmodality(const modal& m, textout& out) const {
     out.put(box ? spelled.modality.openbox : spelled.modality.opendia);
     // A numbered agent's escape is that of its #, and then its digits.
     const std::string& agent = m.ag.getstring();
-    if (!agentnumber(m.ag).empty()) {
+    if (!m.ag.number().empty()) {
         static const std::string hash = names::escaped("#");
         out.put(hash);
         out.put(std::string_view(agent).substr(1));

@@ -149,16 +149,4 @@ form unescapednames(const form& f) {
     return std::move(done.back());
 }
 
-std::string_view number(std::string_view agentname) {
-    if (agentname.size() < 2 || agentname[0] != '#') return {};
-    std::string_view digits = agentname.substr(1);
-    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return {};
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        if (!digit(c)) return {};
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value < (std::uint64_t(1) << 32) ? digits : std::string_view();
-}
-
 } // namespace modal::names

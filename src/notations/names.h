@@ -78,10 +78,6 @@ std::size_t character(std::string_view text);
 // what a notation that escapes names wrote, as it was before.
 form unescapednames(const form& f);
 
-// The digits of an agent that its input numbered (#3), if they read back as the same
-// number in every notation: no leading zero and below 2^32. Empty otherwise.
-std::string_view number(std::string_view agentname);
-
 } // namespace names
 
 } // namespace modal

@@ -17,8 +17,4 @@ void notation::writeandrelease(form&& f, std::ostream& out) {
     textout::print(out, [&](textout& t) { print(last, true, t); });
 }
 
-std::string_view notation::agentnumber(const agent& a) {
-    return names::number(a.getstring());
-}
-
 } // namespace modal

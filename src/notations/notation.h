@@ -121,11 +121,6 @@ class notation {
         }
         w.giveback();
     }
-
-    // The digits of an agent that the input named by a number (the agent #3 of [3]p), empty
-    // for an agent named by an identifier, and for one whose digits would not read back as
-    // the same number (#007).
-    static std::string_view agentnumber(const agent& a);
 };
 
 } // namespace modal

@@ -14,7 +14,7 @@ bool plainnames(const form& f) {
         if (const variable* v = g.get<variable>()) return prefixnotation::plainname(v->name);
         if (const modal* m = g.get<modal>()) {
             const std::string& name = m->ag.getstring();
-            return prefixnotation::plainname(name) || !names::number(name).empty();
+            return prefixnotation::plainname(name) || !agent::number(name).empty();
         }
         return true;
     });
@@ -40,7 +40,7 @@ struct prefixnotation::visitor : nocontext<visitor> {
     std::size_t open(const modal& m, context&) {
         out.put(m.op == op_box ? "[ " : "< ");
         const std::string& name = m.ag.getstring();
-        if (names::number(name).empty())
+        if (m.ag.number().empty())
             writename(name, out);
         else
             out.put(name);

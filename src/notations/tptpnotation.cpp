@@ -48,7 +48,7 @@ void writemodality(std::string_view box, const agent& a, textout& out) {
     out.put('{');
     out.put(box);
     if (!a.isunindexed()) {
-        const std::string_view number = names::number(a.getstring());
+        const std::string_view number = a.number();
         out.put("(#");
         if (!number.empty())
             out.put(number);
