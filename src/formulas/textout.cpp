@@ -1,9 +1,15 @@
 #include "textout.h"
 
+#include "../input/fdoutbuf.h"
+
 #include <algorithm>
+#include <ios>
 #include <ostream>
+#include <typeinfo>
 
 namespace modal {
+
+static_assert(textsink::most <= fdoutbuf::past, "a stretch of text fits past the buffer's end");
 
 textsink::textsink(std::string& t) : text(&t) {
     start = text->size();
@@ -11,7 +17,17 @@ textsink::textsink(std::string& t) : text(&t) {
     base = text->data();
 }
 
-textsink::textsink(std::ostream& s) : stream(&s), base(buffer) {}
+// A stream whose writes do anything besides handing the text on (flushing another stream, or
+// its own after each write) keeps its own way.
+textsink::textsink(std::ostream& s) : stream(&s), base(buffer) {
+    std::streambuf* held = s.rdbuf();
+    if (!held || typeid(*held) != typeid(fdoutbuf)) return;
+    auto* descriptor = static_cast<fdoutbuf*>(held);
+    if (descriptor->failure() == 0 && s.good() && !s.tie() && !(s.flags() & std::ios::unitbuf)) {
+        lent = descriptor;
+        base = lent->next();
+    }
+}
 
 textsink::room textsink::first() const {
     if (text) return {base + start, base + text->size()};
@@ -22,6 +38,7 @@ textsink::room textsink::makeroom(char* cur, std::size_t need) {
     if (!text) {
         const room r = flush(cur);
         if (need <= capacity) return r;
+        lent = nullptr;
         large.reset(new char[need]);
         base = large.get();
         capacity = need;
@@ -43,7 +60,9 @@ textsink::room textsink::putlong(char* cur, std::string_view s) {
     }
     room r = flush(cur);
     stream->write(s.data(), static_cast<std::streamsize>(s.size()));
-    return r;
+    if (!lent) return r;
+    base = lent->next();
+    return {base, base + capacity};
 }
 
 textsink::room textsink::flush(char* cur) {
@@ -53,7 +72,19 @@ textsink::room textsink::flush(char* cur) {
         char* end = base + text->size();
         return {end, end};
     }
-    stream->write(base, cur - base);
+    if (!lent) {
+        stream->write(base, cur - base);
+        return {base, base + capacity};
+    }
+    if (!lent->take(cur)) {
+        // As a write that fails: the stream goes bad (and throws if it is set to), and what
+        // comes after is handed to it, which drops it.
+        lent = nullptr;
+        stream->setstate(std::ios::badbit);
+        base = buffer;
+        return {base, base + capacity};
+    }
+    base = lent->next();
     return {base, base + capacity};
 }
 

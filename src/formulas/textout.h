@@ -12,6 +12,8 @@
 
 namespace modal {
 
+class fdoutbuf;
+
 // A short piece of text stored as a fixed eight bytes, so that writing it is one store of a
 // constant size; only the first `size` bytes are meant.
 struct piece {
@@ -31,9 +33,14 @@ constexpr piece makepiece(std::string_view a, std::string_view b = {}) {
 // Where the text of a textout goes: a string, which it grows ahead and trims at the end, or
 // a stream, through a buffer of its own. It gives its textout the room to write in as two
 // pointers, so that the textout's own never leave it and can live in registers.
+//
+// A stream that writes to a descriptor (fdoutbuf) lends its buffer instead: the text is built
+// where it goes, and each stretch that the own buffer would have handed on is taken as the
+// stream would have taken it, so that the output fails and stops at the same byte.
 class textsink {
     std::string* text = nullptr;
     std::ostream* stream = nullptr;
+    fdoutbuf* lent = nullptr;
     std::size_t start = 0; // of this output's text in the string
     char* base;
     // Under the size from which a stream writes a piece straight through instead of into its

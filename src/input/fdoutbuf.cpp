@@ -8,7 +8,7 @@
 namespace modal {
 
 fdoutbuf::fdoutbuf(int fd, std::size_t size)
-    : fd(fd), size(size), storage(new char[size]), error(0) {
+    : fd(fd), size(size), storage(new char[size + past]), error(0) {
     setp(storage.get(), storage.get() + size);
 }
 
@@ -60,18 +60,24 @@ fdoutbuf::int_type fdoutbuf::overflow(int_type c) {
     return traits_type::not_eof(c);
 }
 
-// A text that would fill the buffer anyway goes out straight from the caller's storage, after
-// what is pending: a long name is not copied.
+// A text that would fill the buffer anyway goes out straight from where it is, after what is
+// pending: a long name is not copied. A text that is where it goes already (`inplace`, from
+// take) stays there unless the buffer has no room for it.
+bool fdoutbuf::append(const char* s, std::size_t n, bool inplace) {
+    if (n > static_cast<std::size_t>(epptr() - pptr())) {
+        if (!drain()) return false;
+        if (n >= size) return send(s, n);
+        // A stretch as long as half the buffer may overlap the start that it moves to.
+        if (inplace) std::memmove(pptr(), s, n);
+    }
+    if (!inplace) std::memcpy(pptr(), s, n);
+    pbump(static_cast<int>(n));
+    return true;
+}
+
 std::streamsize fdoutbuf::xsputn(const char* s, std::streamsize n) {
     if (error != 0 || n <= 0) return 0;
-    std::size_t k = static_cast<std::size_t>(n);
-    if (k > static_cast<std::size_t>(epptr() - pptr())) {
-        if (!drain()) return 0;
-        if (k >= size) return send(s, k) ? n : 0;
-    }
-    std::memcpy(pptr(), s, k);
-    pbump(static_cast<int>(k));
-    return n;
+    return append(s, static_cast<std::size_t>(n), false) ? n : 0;
 }
 
 int fdoutbuf::sync() {
