@@ -284,8 +284,13 @@ int jsonreader::key() {
     return code;
 }
 
+void jsonreader::deeper() {
+    objects.emplace_back();
+}
+
 void jsonreader::open(textplace at) {
-    if (depth == objects.size()) objects.emplace_back();
+    if (depth == objects.size()) [[unlikely]]
+        deeper();
     object& o = objects[depth++];
     o.at = at;
     o.op = noop;

@@ -92,6 +92,9 @@ class jsonreader : public formulareader {
     std::shared_ptr<const ::modal::logic> logicvalue();
     // Opens an object, whose '{' is taken, on top of the others.
     void open(textplace at);
+    // Room in `objects` for one more, out of the way of open(), which would otherwise save and
+    // restore registers for it each time.
+    [[gnu::noinline]] void deeper();
     // The values of "name" and "agent", put in o.
     void namevalue(object& o, std::string& name);
     void agentvalue(object& o);
