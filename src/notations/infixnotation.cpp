@@ -25,6 +25,10 @@ infixnotation::infixnotation(const style& s) : spelled(s) {
         suspects[static_cast<unsigned char>(k[0])] |= std::uint64_t(1) << length;
     }
     suspect(names::escapeprefix.substr(0, 1), names::escapeprefix.size());
+    for (std::size_t c = 0; c < plainbyte.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        plainbyte[c] = names::plain(std::string_view(&byte, 1), spelled.keywords);
+    }
 }
 
 void infixnotation::suspect(std::string_view firstcharacters, std::size_t fewest) {
@@ -38,7 +42,9 @@ void infixnotation::print(form& f, bool release, textout& out) {
 }
 
 void infixnotation::spellname(std::string_view variable, textout& out) const {
-    if (names::plain(variable, spelled.keywords) && !(reserved && reserved(variable)))
+    const bool plain = variable.size() == 1 ? plainbyte[static_cast<unsigned char>(variable[0])]
+                                            : names::plain(variable, spelled.keywords);
+    if (plain && !(reserved && reserved(variable)))
         out.put(variable);
     else
         names::escape(out, variable);

@@ -116,6 +116,9 @@ class infixnotation : public notation {
     // last bit stands for that length and all longer ones.
     std::array<std::uint64_t, 256> suspects{};
     static constexpr std::size_t longest = 63;
+    // Whether each name of one byte is a plain word and none of the keywords: what
+    // names::plain says, looked up.
+    std::array<bool, 256> plainbyte{};
 };
 
 inline bool infixnotation::plainword(std::string_view name) const {
