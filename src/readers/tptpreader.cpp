@@ -1,6 +1,7 @@
 #include "tptpreader.h"
 
 #include "../input/charclass.h"
+#include "../input/utf8.h"
 
 #include <string_view>
 #include <utility>
@@ -38,6 +39,12 @@ constexpr filereader::charset blankstarts =
 constexpr filereader::charset notlineend = scanner::charsetof([](char c) { return c != '\n'; });
 constexpr filereader::charset notstar = scanner::charsetof([](char c) { return c != '*'; });
 constexpr filereader::charset anything = scanner::charsetof([](char) { return true; });
+// Printable ASCII but the quote and the backslash, which quoted names are mostly made of: taken
+// in one run, where each other byte is looked at on its own.
+constexpr filereader::charset plainquoted = scanner::charsetof([](char c) {
+    const int byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && !controlbyte(byte) && c != '\'' && c != '\\';
+});
 
 std::string outside(std::string_view construct) {
     return std::string(construct) + " is outside propositional modal logic";
@@ -114,6 +121,9 @@ std::string tptpreader::quoted() {
     std::string text;
     std::uint64_t i = 1;
     for (;;) {
+        const std::uint64_t run = in.runend(i, plainquoted);
+        text += in.text(run).substr(i);
+        i = run;
         const int c = in.at(i);
         if (c == scanner::end || c == '\n') fail("quoted atom without its closing quote", at);
         if (c == '\'') break;
