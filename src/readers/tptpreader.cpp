@@ -46,6 +46,24 @@ constexpr filereader::charset plainquoted = scanner::charsetof([](char c) {
     return byte < 0x80 && !controlbyte(byte) && c != '\'' && c != '\\';
 });
 
+// A modality as modalfmt writes it, up to its index or up to its operand, which costs one
+// comparison; and what it writes after the index. Any other spelling is read piece by piece.
+struct writtenmodality {
+    scanner::widetext text;
+    logop op;
+    bool indexed;
+};
+// Picked by whether the name is $dia, and by whether an index follows it.
+constexpr writtenmodality writtenmodalities[] = {
+    {scanner::widetext("{$box} @ "), op_box, false},
+    {scanner::widetext("{$dia} @ "), op_dia, false},
+    {scanner::widetext("{$box(#"), op_box, true},
+    {scanner::widetext("{$dia(#"), op_dia, true},
+};
+constexpr scanner::widetext afterindex(")} @ ");
+constexpr std::string_view missingbrace = "missing '}' after the modality";
+constexpr std::string_view missingapplication = "missing '@' after the modality";
+
 std::string outside(std::string_view construct) {
     return std::string(construct) + " is outside propositional modal logic";
 }
@@ -167,6 +185,10 @@ agent tptpreader::index() {
     skipblank();
     if (in.at(0) != '#') fail("missing '#' before the index of the modality", in.place());
     in.takeplain(1);
+    return indexname();
+}
+
+agent tptpreader::indexname() {
     const int c = in.at(0);
     if (c == '\'') {
         std::string text = quoted();
@@ -186,35 +208,57 @@ agent tptpreader::index() {
 // closing brace.
 agent tptpreader::braceindex() {
     skipblank();
-    agent ag = unindexed;
-    if (in.at(0) == '(') {
-        in.takeplain(1);
-        ag = index();
-        expect(')', "missing ')' after the index of the modality");
+    if (in.at(0) != '(') {
+        expect('}', missingbrace);
+        return unindexed;
     }
-    expect('}', "missing '}' after the modality");
+    in.takeplain(1);
+    const agent ag = index();
+    closeindex();
     return ag;
+}
+
+void tptpreader::closeindex() {
+    expect(')', "missing ')' after the index of the modality");
+    expect('}', missingbrace);
 }
 
 // {$box} @, {$dia(#a)} @ and the like, at the {.
 void tptpreader::modality(textplace at) {
-    in.takeplain(1);
-    skipblank();
-    if (in.at(0) != '$' || !lower(in.at(1))) fail("missing '$box' or '$dia' after '{'", in.place());
-    const std::uint64_t n = in.runend(2, wordchars);
-    const std::string_view word = in.text(n);
     logop op;
-    if (word == "$box" || word == "$necessary" || word == "$knows" || word == "$believes")
-        op = op_box;
-    else if (word == "$dia" || word == "$possible")
-        op = op_dia;
-    else
-        fail("unknown modality '" + std::string(word) +
-                 "': only $box, $dia, $necessary, $possible, $knows and $believes are read",
-             in.place());
-    in.takeplain(n);
-    const agent ag = braceindex();
-    expect('@', "missing '@' after the modality");
+    agent ag = unindexed;
+    const writtenmodality& written = writtenmodalities[(in.at(2) == 'd') + 2 * (in.at(5) == '(')];
+    if (in.startswith(written.text)) {
+        op = written.op;
+        in.takeplain(written.text.length);
+        if (written.indexed) {
+            ag = indexname();
+            if (in.startswith(afterindex)) {
+                in.takeplain(afterindex.length);
+            } else {
+                closeindex();
+                expect('@', missingapplication);
+            }
+        }
+    } else {
+        in.takeplain(1);
+        skipblank();
+        if (in.at(0) != '$' || !lower(in.at(1)))
+            fail("missing '$box' or '$dia' after '{'", in.place());
+        const std::uint64_t n = in.runend(2, wordchars);
+        const std::string_view word = in.text(n);
+        if (word == "$box" || word == "$necessary" || word == "$knows" || word == "$believes")
+            op = op_box;
+        else if (word == "$dia" || word == "$possible")
+            op = op_dia;
+        else
+            fail("unknown modality '" + std::string(word) +
+                     "': only $box, $dia, $necessary, $possible, $knows and $believes are read",
+                 in.place());
+        in.takeplain(n);
+        ag = braceindex();
+        expect('@', missingapplication);
+    }
     parser.modality(op, ag, at, op == op_box ? "{$box}" : "{$dia}");
 }
 

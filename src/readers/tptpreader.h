@@ -53,8 +53,12 @@ class tptpreader : public formulareader {
     void modality(textplace at);
     void shortmodality(logop op, textplace at);
     agent index();
+    // The index after its '#', which is taken.
+    agent indexname();
     // The index of a modality in braces and the closing brace, after the modality's name.
     agent braceindex();
+    // The ')' after the index of a modality in braces, and the closing brace.
+    void closeindex();
     // The word after a $ at the front, with the $, which it takes; `what` for a message.
     std::string dollarword(std::string_view what);
     // The rest of a logic line after its role, up to the ) that closes it.
