@@ -18,52 +18,73 @@ std::string quoted(std::string_view spelling) {
     return text;
 }
 
+// Out of the way of the tokens, which would otherwise save and restore registers for the
+// message each time.
+[[noreturn, gnu::noinline, gnu::cold]] void failbefore(std::string_view what,
+                                                       std::string_view spelling, textplace at) {
+    fail(std::string(what) + quoted(spelling), at);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void failmixed(std::string_view spelling,
+                                                      std::string_view before, textplace at) {
+    fail(quoted(spelling) + " after " + quoted(before) + " needs parentheses", at);
+}
+
+// A push onto one of the stacks, whose growth is out of line for the same reason.
+template <class T> [[gnu::noinline]] void pushgrowing(std::vector<T>& stack, T&& value) {
+    stack.push_back(std::move(value));
+}
+template <class T> void push(std::vector<T>& stack, T&& value) {
+    if (stack.size() == stack.capacity()) [[unlikely]]
+        pushgrowing(stack, std::move(value));
+    else
+        stack.push_back(std::move(value));
+}
+
 } // namespace
 
 void precedenceparser::expectoperand(textplace at, std::string_view spelling) {
-    if (!wantoperand) fail("missing connective before " + quoted(spelling), at);
+    if (!wantoperand) failbefore("missing connective before ", spelling, at);
     // Every formula starts with an operand, a prefix operator or a parenthesis.
     if (empty()) first = at;
 }
 
 void precedenceparser::operand(form&& f, textplace at, std::string_view spelling) {
     expectoperand(at, spelling);
-    operands.push_back(std::move(f));
+    push(operands, std::move(f));
     wantoperand = false;
     applyprefixes();
 }
 
 void precedenceparser::negation(textplace at, std::string_view spelling) {
     expectoperand(at, spelling);
-    operators.push_back({pending::kind::negation, op_not, nullptr, at});
+    push(operators, pending{pending::kind::negation, op_not, nullptr, at});
 }
 
 void precedenceparser::modality(logop op, agent ag, textplace at, std::string_view spelling) {
     expectoperand(at, spelling);
-    operators.push_back({pending::kind::modality, op, nullptr, at});
-    agents.push_back(ag);
+    push(operators, pending{pending::kind::modality, op, nullptr, at});
+    push(agents, agent(ag));
 }
 
 void precedenceparser::open(textplace at) {
     expectoperand(at, "(");
-    operators.push_back({pending::kind::parenthesis, op_false, nullptr, at});
+    push(operators, pending{pending::kind::parenthesis, op_false, nullptr, at});
     ++opens;
 }
 
 void precedenceparser::binary(const connective& c, textplace at) {
-    if (wantoperand) fail("missing formula before " + quoted(c.spelling), at);
+    if (wantoperand) failbefore("missing formula before ", c.spelling, at);
     combineabove(c.level);
     if (!operators.empty() && operators.back().what == pending::kind::connective) {
         const connective& before = *operators.back().c;
         if (before.level == c.level) {
             if (!before.sameas(c) || before.group == grouping::none)
-                fail(quoted(c.spelling) + " after " + quoted(before.spelling) +
-                         " needs parentheses",
-                     at);
+                failmixed(c.spelling, before.spelling, at);
             if (before.group == grouping::left) combine();
         }
     }
-    operators.push_back({pending::kind::connective, op_false, &c, at});
+    push(operators, pending{pending::kind::connective, op_false, &c, at});
     wantoperand = true;
 }
 
