@@ -115,12 +115,20 @@ void precedenceparser::clear() {
     wantoperand = true;
 }
 
+void precedenceparser::applyprefixes() {
+    if (prefixontop()) applyeachprefix();
+}
+
+bool precedenceparser::prefixontop() const {
+    return !operators.empty() && (operators.back().what == pending::kind::negation ||
+                                  operators.back().what == pending::kind::modality);
+}
+
 // Each formula is made in its place on `operands`: one made aside and moved there would be read
 // back whole right after the two halves of its handle were written, which stalls.
-void precedenceparser::applyprefixes() {
-    while (!operators.empty()) {
+void precedenceparser::applyeachprefix() {
+    do {
         const pending& top = operators.back();
-        if (top.what != pending::kind::negation && top.what != pending::kind::modality) return;
         form operand = std::move(operands.back());
         operands.pop_back();
         if (top.what == pending::kind::negation) {
@@ -130,7 +138,7 @@ void precedenceparser::applyprefixes() {
             agents.pop_back();
         }
         operators.pop_back();
-    }
+    } while (prefixontop());
 }
 
 void precedenceparser::combine() {

@@ -92,6 +92,11 @@ class precedenceparser {
     void expectoperand(textplace at, std::string_view spelling);
     // Applies the prefix operators on top of the stack to the operand on top.
     void applyprefixes();
+    // Whether the operator on top is a prefix one.
+    bool prefixontop() const;
+    // applyprefixes where there is one: out of the way of the tokens that apply none, which
+    // would otherwise save and restore registers for it each time.
+    [[gnu::noinline]] void applyeachprefix();
     // Combines the two operands on top by the connective on top.
     void combine();
     // Combines while the connective on top binds tighter than one of `level`, that is, down to
